@@ -1,0 +1,314 @@
+-- The local SQLite database of the order-entry program.
+-- Conventions: text columns are TEXT, decimal numbers NUMERIC (read back "as float"), counters INTEGER,
+-- dates TEXT holding "yyyy-mm-dd" or "yyyy-mm-dd hh:mm:ss". A variant id NULL in a price or discount
+-- row means every variant of the item.
+-- Each statement ends with ";" at the end of a line: the script is run statement by statement.
+
+-- Order headers written by the order window; A_ORDER_STATUS is NULL for a confirmed order not yet marked.
+CREATE TABLE IF NOT EXISTS t_order (
+  A_USER_ID TEXT,
+  A_AGENT_ID TEXT,
+  A_ORDER_ID TEXT,
+  A_ORDER_TYPE TEXT,
+  A_ORDER_STATUS TEXT,
+  A_CUSTOMER_ID TEXT,
+  A_DESTINATION_ID TEXT,
+  A_NAME TEXT,
+  A_ADDRESS TEXT,
+  A_CITY TEXT,
+  A_POSTAL_CODE TEXT,
+  A_COUNTRY TEXT,
+  A_COMMENT TEXT,
+  A_PAYMENT_COMMENT TEXT,
+  A_SUBTOTAL NUMERIC,
+  A_INVOICE_DISCOUNT_PERC NUMERIC,
+  A_INVOICE_DISCOUNT_TOTAL NUMERIC,
+  A_TOTAL NUMERIC,
+  A_SOFTWARE_VERSION TEXT,
+  A_CREATION_DATE TEXT,
+  PRIMARY KEY (A_ORDER_ID)
+);
+
+-- Order lines; a line id comes from its user's line counter.
+CREATE TABLE IF NOT EXISTS t_lineitem (
+  A_LINEITEM_ID NUMERIC,
+  A_AGENT_ID TEXT,
+  A_USER_ID TEXT,
+  A_ORDER_ID TEXT,
+  A_ITEM_ID TEXT,
+  A_VARIANT_ID TEXT,
+  A_ITEM_DESCRIPTION TEXT,
+  A_VARIANT_DESCRIPTION TEXT,
+  A_QUANTITY NUMERIC,
+  A_UNIT_OF_MEASURE_CODE TEXT,
+  A_SALES_QTY_PER_CONFECTION NUMERIC,
+  A_AVAILABILITY TEXT,
+  A_AVAILABLE_QUANTITY NUMERIC,
+  A_PRICE NUMERIC,
+  A_DISCOUNT NUMERIC,
+  A_DISCOUNT2 NUMERIC,
+  A_TOTAL NUMERIC,
+  A_SUGGESTED_RETAIL_PRICE NUMERIC,
+  A_BARCODE TEXT,
+  A_INVENTORY NUMERIC,
+  A_OUTSTANDING_QTY_SALE NUMERIC,
+  A_OUTSTANDING_QTY_PURCHASE NUMERIC,
+  A_EXPECTED_RECEIPT_DATE TEXT,
+  A_DISCONTINUED NUMERIC,
+  A_SOLD_OUT NUMERIC,
+  A_SEASON TEXT,
+  A_CATALOG_POSITION TEXT,
+  PRIMARY KEY (A_USER_ID, A_LINEITEM_ID)
+);
+
+CREATE TABLE IF NOT EXISTS t_customer (
+  A_CUSTOMER_ID TEXT,
+  A_VAT_NO TEXT,
+  A_FISCAL_CODE TEXT,
+  A_NAME TEXT,
+  A_NAME2 TEXT,
+  A_ADDRESS TEXT,
+  A_CITY TEXT,
+  A_POSTAL_CODE TEXT,
+  A_COUNTRY_CODE TEXT,
+  A_PHONE TEXT,
+  A_FAX TEXT,
+  A_AGENT_ID TEXT,
+  A_BLOCKED NUMERIC,
+  A_PAYMENT_TERM_ID TEXT,
+  A_CUSTOMER_ZONE_ID TEXT,
+  A_CUSTOMER_PRICE_GROUP_ID TEXT,
+  A_PAYMENT_METHOD_ID TEXT,
+  A_BONUS_GROUP_ID TEXT,
+  A_CUSTOMER_DISCOUNT_GROUP TEXT,
+  A_EMAIL TEXT,
+  A_CLOSED_DAY TEXT,
+  A_DELIVERY_TIME TEXT,
+  A_CONTACT TEXT,
+  A_CREDIT_LIMIT NUMERIC,
+  A_INVOICE_DISCOUNT_PERC NUMERIC,
+  PRIMARY KEY (A_CUSTOMER_ID)
+);
+
+CREATE TABLE IF NOT EXISTS t_shipping_address (
+  A_SHIPPING_ADDRESS_ID TEXT,
+  A_CUSTOMER_ID TEXT,
+  A_NAME TEXT,
+  A_ADDRESS TEXT,
+  A_CITY TEXT,
+  A_POSTAL_CODE TEXT,
+  A_COUNTRY TEXT,
+  PRIMARY KEY (A_CUSTOMER_ID, A_SHIPPING_ADDRESS_ID)
+);
+
+-- One row per item and variant; an item without variants has one row with A_VARIANT_ID NULL.
+CREATE TABLE IF NOT EXISTS t_product (
+  A_ZELTO_PRODUCT_ID TEXT,
+  A_PRODUCT_COMMISSION_GROUP_ID TEXT,
+  A_VAT_PROD_POST_GROUP_ID TEXT,
+  A_VENDOR_ITEM_NO TEXT,
+  A_QUOTE TEXT,
+  A_ITEM_ID TEXT,
+  A_VARIANT_ID TEXT,
+  A_DESCRIPTION TEXT,
+  A_DESCRIPTION2 TEXT,
+  A_BASE_UNIT_OF_MEASURE TEXT,
+  A_SALES_QTY_PER_CONFECTION NUMERIC,
+  A_DISCONTINUED NUMERIC,
+  A_SOLD_OUT NUMERIC,
+  A_SEASON TEXT,
+  A_CATALOG_POSITION TEXT,
+  A_INTERNAL_BARCODE TEXT,
+  A_ITEM_DISCOUNT_GROUP_ID TEXT,
+  A_INVENTORY NUMERIC,
+  A_OUTSTANDING_QTY_SALE NUMERIC,
+  A_OUTSTANDING_QTY_PURCHASE NUMERIC,
+  A_EXPECTED_RECEIPT_DATE TEXT,
+  PRIMARY KEY (A_ZELTO_PRODUCT_ID)
+);
+
+-- Outdated item and variant codes with their replacements.
+CREATE TABLE IF NOT EXISTS t_item_alternative (
+  A_ITEM_ID TEXT,
+  A_VARIANT_ID TEXT,
+  A_ALTERNATIVE_ITEM_ID TEXT,
+  A_ALTERNATIVE_VARIANT_ID TEXT,
+  A_ZELTO_PRODUCT_ID TEXT,
+  A_ZELTO_ALTERNATIVE_PRODUCT_ID TEXT
+);
+
+-- Quantity price scales; A_SALES_CODE is a customer id, a customer price group or NULL for everybody.
+CREATE TABLE IF NOT EXISTS t_sales_price (
+  A_ZELTO_SALES_PRICE_ID TEXT,
+  A_SALES_CODE TEXT,
+  A_ITEM_ID TEXT,
+  A_VARIANT_ID TEXT,
+  A_UNIT_OF_MEASURE_CODE TEXT,
+  A_MIN_QUANTITY NUMERIC,
+  A_UNIT_PRICE NUMERIC,
+  PRIMARY KEY (A_ZELTO_SALES_PRICE_ID)
+);
+
+-- Discount rules. A_SALES_TYPE: 0 customer, 1 customer discount group, 2 every customer, 6 price group.
+-- A_TYPE: 0 A_CODE is an item, 1 an item discount group. An end date of 1753-01-01 means no end.
+CREATE TABLE IF NOT EXISTS t_sales_line_discount (
+  A_ZELTO_SALES_LINE_DISCOUNT_ID TEXT,
+  A_SALES_TYPE NUMERIC,
+  A_SALES_CODE TEXT,
+  A_TYPE NUMERIC,
+  A_CODE TEXT,
+  A_VARIANT_ID TEXT,
+  A_START_DATE TEXT,
+  A_END_DATE TEXT,
+  A_UNIT_OF_MEASURE_CODE TEXT,
+  A_MINIMUM_QUANTITY NUMERIC,
+  A_DISCOUNT_PERC NUMERIC,
+  A_ADDITIONAL_DISC_PERC NUMERIC,
+  PRIMARY KEY (A_ZELTO_SALES_LINE_DISCOUNT_ID)
+);
+
+-- Lines of the company's sales documents.
+CREATE TABLE IF NOT EXISTS t_sales_line (
+  A_ZELTO_SALES_LINE_ID TEXT,
+  A_AGENT_ID TEXT,
+  A_CUSTOMER_ID TEXT,
+  A_SHIPPING_ADDRESS_ID TEXT,
+  A_DOCUMENT_NO TEXT,
+  A_DOCUMENT_DATE TEXT,
+  A_LINE_NO NUMERIC,
+  A_ITEM_ID TEXT,
+  A_VARIANT_ID TEXT,
+  A_DESCRIPTION TEXT,
+  A_DESCRIPTION2 TEXT,
+  A_QUANTITY NUMERIC,
+  A_QUANTITY_SHIPPED NUMERIC,
+  A_OUTSTANDING_QUANTITY NUMERIC,
+  A_UNIT_PRICE NUMERIC,
+  A_LOCATION_ID TEXT,
+  PRIMARY KEY (A_ZELTO_SALES_LINE_ID)
+);
+
+-- The company's sales documents.
+CREATE TABLE IF NOT EXISTS t_sales_header (
+  A_AGENT_ID TEXT,
+  A_DOCUMENT_NO TEXT,
+  A_DOCUMENT_TYPE TEXT,
+  A_CUSTOMER_ID TEXT,
+  A_SHIPPING_ADDRESS_ID TEXT,
+  A_ORDER_DATE TEXT,
+  A_SHIPMENT_DATE TEXT,
+  A_DUE_DATE TEXT,
+  A_PAYMENT_TERMS_CODE TEXT,
+  A_PAYMENT_METHOD_CODE TEXT,
+  A_SHIPPING_AGENT_CODE TEXT,
+  A_AMOUNT NUMERIC,
+  A_LINE_AMOUNT NUMERIC,
+  A_AMOUNT_INCLUDING_VAT NUMERIC
+);
+
+-- Invoiced amounts: the total and three category amounts per invoice.
+CREATE TABLE IF NOT EXISTS t_sales_invoice_stat (
+  A_CUSTOMER_ID TEXT,
+  A_AGENT_ID TEXT,
+  A_POSTING_DATE TEXT,
+  A_DOCUMENT_NO TEXT,
+  A_AMOUNT NUMERIC,
+  A_AMOUNT_CAT01 NUMERIC,
+  A_AMOUNT_CAT02 NUMERIC,
+  A_AMOUNT_CAT03 NUMERIC
+);
+
+-- Open ledger items. A_STATUS 'S' an open instalment, 'I' an unpaid (returned) one; 'ASSEGNO' is a cheque.
+CREATE TABLE IF NOT EXISTS t_customer_ledger_entry (
+  A_CUSTOMER_LEDGER_ENTRY_ID NUMERIC,
+  A_CUSTOMER_ID TEXT,
+  A_AGENT_ID TEXT,
+  A_POSTING_DATE TEXT,
+  A_DUE_DATE TEXT,
+  A_DOCUMENT_NO TEXT,
+  A_DOCUMENT_OCCURENCE NUMERIC,
+  A_PAYMENT_METHOD TEXT,
+  A_STATUS TEXT,
+  A_REMAINING_AMOUNT NUMERIC,
+  A_PAID_AMOUNT NUMERIC,
+  A_TOTAL_AMOUNT NUMERIC
+);
+
+-- Requests for unavailable articles; a request id comes from its user's request counter.
+CREATE TABLE IF NOT EXISTS t_product_request (
+  A_USER_ID TEXT,
+  A_PRODUCT_REQUEST_ID NUMERIC,
+  A_AGENT_ID TEXT,
+  A_ITEM_ID TEXT,
+  A_VARIANT_ID TEXT,
+  A_QUANTITY NUMERIC,
+  A_REQUEST_DATE TEXT,
+  PRIMARY KEY (A_USER_ID, A_PRODUCT_REQUEST_ID)
+);
+
+-- Orders that the company has taken over.
+CREATE TABLE IF NOT EXISTS t_order_export (
+  A_USER_ID TEXT,
+  A_ORDER_ID TEXT,
+  PRIMARY KEY (A_USER_ID, A_ORDER_ID)
+);
+
+CREATE TABLE IF NOT EXISTS t_order_status (
+  A_ORDER_STATUS TEXT,
+  A_DESCRIPTION TEXT,
+  PRIMARY KEY (A_ORDER_STATUS)
+);
+
+CREATE TABLE IF NOT EXISTS t_order_type (
+  A_ORDER_TYPE TEXT,
+  A_DESCRIPTION TEXT,
+  PRIMARY KEY (A_ORDER_TYPE)
+);
+
+CREATE TABLE IF NOT EXISTS t_agent (
+  A_AGENT_ID TEXT,
+  A_NAME TEXT,
+  PRIMARY KEY (A_AGENT_ID)
+);
+
+-- Per-user counters. Deliberately without a unique key: a counter row that the company's
+-- synchronisation delivers twice must not stop the program from handing out numbers.
+CREATE TABLE IF NOT EXISTS T_SEQUENCES (
+  A_TABLENAME TEXT,
+  A_USER_ID TEXT,
+  A_SEQUENCE INTEGER,
+  A_CACHE_SIZE INTEGER
+);
+
+-- The indexes that the program itself keeps on an Oracle Lite database, under the same names.
+CREATE INDEX IF NOT EXISTS ix_product_itemvariant ON t_product (A_ITEM_ID, A_VARIANT_ID, A_ZELTO_PRODUCT_ID);
+CREATE INDEX IF NOT EXISTS ix_item_alternative_1 ON t_item_alternative (A_ITEM_ID, A_VARIANT_ID, A_ZELTO_PRODUCT_ID, A_ZELTO_ALTERNATIVE_PRODUCT_ID);
+CREATE INDEX IF NOT EXISTS ix_item_alternative_2 ON t_item_alternative (A_ALTERNATIVE_ITEM_ID, A_ALTERNATIVE_VARIANT_ID, A_ZELTO_PRODUCT_ID, A_ZELTO_ALTERNATIVE_PRODUCT_ID);
+CREATE INDEX IF NOT EXISTS ix_salesline_itemvariant ON t_sales_line (A_ITEM_ID, A_VARIANT_ID, A_ZELTO_SALES_LINE_ID);
+CREATE INDEX IF NOT EXISTS ix_salesline_customer ON t_sales_line (A_CUSTOMER_ID);
+CREATE INDEX IF NOT EXISTS ix_salesline_cust_addr ON t_sales_line (A_CUSTOMER_ID, A_SHIPPING_ADDRESS_ID);
+CREATE INDEX IF NOT EXISTS ix_salesline_agent ON t_sales_line (A_AGENT_ID);
+CREATE INDEX IF NOT EXISTS ix_sales_price ON t_sales_price (A_SALES_CODE, A_ITEM_ID, A_VARIANT_ID, A_UNIT_OF_MEASURE_CODE, A_MIN_QUANTITY);
+CREATE INDEX IF NOT EXISTS ix_sales_line_discount ON t_sales_line_discount (A_SALES_TYPE, A_SALES_CODE, A_CODE, A_VARIANT_ID, A_START_DATE, A_END_DATE, A_UNIT_OF_MEASURE_CODE, A_MINIMUM_QUANTITY, A_ZELTO_SALES_LINE_DISCOUNT_ID);
+CREATE INDEX IF NOT EXISTS ix_salesheader_customer ON t_sales_header (A_CUSTOMER_ID);
+CREATE INDEX IF NOT EXISTS ix_salesheader_order ON t_sales_header (A_ORDER_DATE);
+CREATE INDEX IF NOT EXISTS ix_salesheader_agent ON t_sales_header (A_AGENT_ID);
+CREATE INDEX IF NOT EXISTS ix_productrequest_agent ON t_product_request (A_AGENT_ID);
+CREATE INDEX IF NOT EXISTS ix_productrequest_date ON t_product_request (A_REQUEST_DATE);
+CREATE INDEX IF NOT EXISTS ix_lineitem_item ON t_lineitem (A_ORDER_ID, A_ITEM_ID, A_VARIANT_ID);
+CREATE INDEX IF NOT EXISTS ix_order_customer ON t_order (A_CUSTOMER_ID, A_ORDER_TYPE);
+
+-- Article lookup compares upper-cased item ids; the article search sorts by item and variant.
+CREATE INDEX IF NOT EXISTS ix_product_upper_item ON t_product (upper(A_ITEM_ID));
+-- Price scales of one article: the item first, so that the alternative sales codes stay cheap.
+CREATE INDEX IF NOT EXISTS ix_sales_price_item ON t_sales_price (A_ITEM_ID, A_VARIANT_ID, A_SALES_CODE);
+-- Discount rules by item or item discount group, also for the rules of every customer (no sales code).
+CREATE INDEX IF NOT EXISTS ix_sales_line_discount_code ON t_sales_line_discount (A_CODE, A_TYPE, A_SALES_TYPE, A_SALES_CODE, A_VARIANT_ID);
+CREATE INDEX IF NOT EXISTS ix_customer_agent ON t_customer (A_AGENT_ID, A_NAME, A_NAME2);
+CREATE INDEX IF NOT EXISTS ix_ledger_customer ON t_customer_ledger_entry (A_CUSTOMER_ID, A_AGENT_ID, A_DUE_DATE);
+CREATE INDEX IF NOT EXISTS ix_salesline_agent_document ON t_sales_line (A_AGENT_ID, A_DOCUMENT_NO, A_LINE_NO);
+CREATE INDEX IF NOT EXISTS ix_salesheader_agent_document ON t_sales_header (A_AGENT_ID, A_DOCUMENT_NO);
+CREATE INDEX IF NOT EXISTS ix_invoice_stat_customer ON t_sales_invoice_stat (A_CUSTOMER_ID, A_POSTING_DATE);
+CREATE INDEX IF NOT EXISTS ix_invoice_stat_agent ON t_sales_invoice_stat (A_AGENT_ID, A_POSTING_DATE);
+CREATE INDEX IF NOT EXISTS ix_order_user ON t_order (A_USER_ID, A_AGENT_ID, A_CREATION_DATE);
+CREATE INDEX IF NOT EXISTS ix_sequences_key ON T_SEQUENCES (A_TABLENAME, A_USER_ID);

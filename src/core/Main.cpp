@@ -1,0 +1,229 @@
+#include "Main.h"
+
+#include "Application.h"
+#include "DataSet.h"
+#include "FormatSettings.h"
+#include "Log.h"
+#include "Login.h"
+#include "MessageBox.h"
+#include "TextUtils.h"
+#include "Tokenizer.h"
+#include "Translation.h"
+#include "VersionBlock.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace {
+
+int versionMajor = 0;
+int versionMinor = 0;
+int versionRelease = 0;
+
+// The one log of the program: created with the main window and kept until the process ends.
+Log* theLog = nullptr;
+
+const char* const startup = "Main::FormShow()";
+
+int tolerantInt(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+} // namespace
+
+QDateTime zeroDateTime()
+{
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+}
+
+QString getVersionInfo(const QString& key, const QString& def)
+{
+    return VersionBlock::entries().value(key, def);
+}
+
+TMainForm::TMainForm(QWidget* owner)
+    : QMainWindow(owner)
+    , lastUpdate(zeroDateTime())
+{
+    readVersion();
+    FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::FormCreate()
+{
+    setObjectName(QStringLiteral("MainForm"));
+    QuorlaAgentConnection.close();
+    QuorlaAgentConnection.setConnectionString(QString());
+    abortStartup = false;
+    setWindowTitle(N_("Quorla Gestione Agenti"));
+    lastUpdate = zeroDateTime();
+    if (!theLog)
+        theLog = new Log(8, true, "logfile.log");
+    resize(849, 586);
+    buildStatusBar();
+}
+
+void TMainForm::buildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    const int widths[2] = {200, 300};
+    for (int panel = 0; panel < 2; ++panel) {
+        statusPanels[panel] = new QLabel(bar);
+        statusPanels[panel]->setObjectName(QStringLiteral("StatusPanel%1").arg(panel));
+        statusPanels[panel]->setMinimumWidth(widths[panel]);
+        bar->addWidget(statusPanels[panel]);
+    }
+}
+
+QString TMainForm::statusPanelText(int panel) const
+{
+    return statusPanels[panel]->text();
+}
+
+void TMainForm::readVersion()
+{
+    Tokenizer tokenizer(QStringLiteral("."));
+    tokenizer.setText(getVersionInfo(QStringLiteral("FileVersion"), QString()));
+    versionMajor = tolerantInt(tokenizer.nextToken());
+    versionMinor = tolerantInt(tokenizer.nextToken());
+    versionRelease = tolerantInt(tokenizer.nextToken());
+}
+
+QString TMainForm::getVersionString() const
+{
+    return QStringLiteral("%1.%2.%3").arg(versionMajor).arg(versionMinor).arg(versionRelease);
+}
+
+Log* TMainForm::getLog() const
+{
+    return theLog;
+}
+
+void TMainForm::log(int level, const QString& operation, const QString& text) const
+{
+    theLog->write(level, "%s %s", operation.toUtf8().constData(), text.toUtf8().constData());
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (shown)
+        return;
+    shown = true;
+    // Start once the window is on screen and the event loop runs, so that closing it ends the program.
+    QTimer::singleShot(0, this, [this] {
+        try {
+            FormShow();
+        } catch (const std::exception& error) {
+            Application::showException(&error);
+        }
+    });
+}
+
+void TMainForm::FormShow()
+{
+    readRegistry();
+    loginDlg = new TLoginDlg(settings.login, this, settings.language, settings.databaseType, settings.dataSource,
+                             settings.password);
+    runLoginLoop();
+    if (!abortStartup)
+        setDatasourceAutocommit();
+    if (!abortStartup)
+        log(LogInfo, startup, QStringLiteral("end"));
+    setNumberSeparators();
+    if (abortStartup) {
+        log(LogInfo, startup, QStringLiteral("Application close"));
+        close();
+        return;
+    }
+    showLastUpdate();
+}
+
+void TMainForm::runLoginLoop()
+{
+    bool again = true;
+    while (again) {
+        const int result = loginDlg->exec();
+        translateComponent(this);
+        if (result == QDialog::Accepted || result == 4)
+            again = !connectWithLoginValues();
+        if (result == 2) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            again = false;
+            abortStartup = true;
+        }
+    }
+}
+
+bool TMainForm::connectWithLoginValues()
+{
+    settings.login = loginDlg->getLogin();
+    settings.language = loginDlg->getLanguage();
+    settings.password = loginDlg->getPassword();
+    settings.dataSource = loginDlg->getDataSource();
+    settings.databaseType = loginDlg->getDatabaseKind();
+    try {
+        connectDatabase();
+        if (!loginDlg->getSavePassword())
+            settings.password.clear();
+        writeRegistry();
+        return true;
+    } catch (const std::exception& error) {
+        showError(_("Login o password sbagliata.") + u'\n' + QString::fromUtf8(error.what()));
+        log(LogInfo, startup, QStringLiteral("Wrong Password"));
+        QuorlaAgentConnection.close();
+        return false;
+    }
+}
+
+void TMainForm::setNumberSeparators()
+{
+    const bool sqlite = settings.databaseType == u"2";
+    formatSettings().decimalSeparator = sqlite ? u'.' : u',';
+    formatSettings().thousandSeparator = sqlite ? u',' : u'.';
+}
+
+void TMainForm::showLastUpdate()
+{
+    statusPanels[0]->setText(_("Ultimo aggiornamento: ") + lastUpdate.toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    log(LogInfo, QStringLiteral("Main::FormClose()"), QStringLiteral("start"));
+    if (!abortStartup && messageDlg(_("Vuoi uscire?"), MsgIcon::Question, {MsgYes, MsgNo}) != MsgYes)
+        event->ignore();
+    else
+        event->accept();
+    log(LogInfo, QStringLiteral("Main::FormClose()"), QStringLiteral("end"));
+}
+
+QString TMainForm::replaceAll(const QString& text, const QString& find, const QString& replacement) const
+{
+    return ::replaceAll(text, find, replacement);
+}
+
+QString TMainForm::xmlEncode(const QString& text) const
+{
+    return ::xmlEncode(text);
+}
+
+QString TMainForm::xmlDecode(const QString& text) const
+{
+    return ::xmlDecode(text);
+}
+
+QString TMainForm::replaceBetween(const QString& text, const QString& startMarker, const QString& endMarker,
+                                  const QString& find, const QString& replacement) const
+{
+    return ::replaceBetween(text, startMarker, endMarker, find, replacement);
+}

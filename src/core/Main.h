@@ -1,0 +1,138 @@
+#pragma once
+// The main window: the hub of the program. It holds the one database connection, the settings, the
+// selected agent and the program version for the whole run, drives the start-up on its first show
+// and offers its services to every other window.
+
+#include "Connection.h"
+#include "DataSet.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QString>
+
+
+class Log;
+class Registry;
+class TLoginDlg;
+class QLabel;
+
+// The settings read from the registry key "\Software\Zelto\QuorlaAgent".
+struct RegistrySettings {
+    QString sendOrderToAddress;
+    QString updateServerFtp;
+    QString updateServerHttp;
+    QString updateUrl;
+    QString updateServerDirectoryFtp;
+    QString updateLoginFtp;
+    QString updateLoginHttp;
+    QString homeDirectory;
+    QString reportDirectory;
+    QString articleFileDirectory;
+    QString articleImageDirectory;
+    QString articleFileName;
+    QString saveSendOrdersDirectory;
+    QString login;
+    QString password;
+    QString language;
+    QString dataSource;
+    QString databaseType;
+};
+
+// The keys of the user's sequence counters.
+inline const QString orderSequence = QStringLiteral("T_ORDER");
+inline const QString lineItemSequence = QStringLiteral("T_LINEITEM");
+inline const QString productRequestSequence = QStringLiteral("T_PRODUCT_REQUEST");
+
+// The log levels the program writes at.
+enum LogLevel { LogError = 4, LogInfo = 7 };
+
+// An entry of the program's version block, or def when the block or the entry cannot be read.
+QString getVersionInfo(const QString& key, const QString& def);
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TMainForm(QWidget* owner = nullptr);
+    ~TMainForm() override;
+
+    // Text operations.
+    virtual QString replaceAll(const QString& text, const QString& find, const QString& replacement) const;
+    virtual QString xmlEncode(const QString& text) const;
+    virtual QString xmlDecode(const QString& text) const;
+    virtual QString replaceBetween(const QString& text, const QString& startMarker, const QString& endMarker,
+                                   const QString& find, const QString& replacement) const;
+
+    // SQL dialect of the database kind.
+    virtual QString sqlDateOf(const QString& expression) const;
+    virtual QString sqlToDate(const QString& expression) const;
+    virtual QString sqlNow() const;
+    virtual QString sqlToday() const;
+    virtual double getFloatField(const Query& dataSet, const QString& fieldName) const;
+    virtual int getIntField(const Query& dataSet, const QString& fieldName) const;
+    virtual int getDatabaseType() const;
+
+    // Services for the other windows.
+    QString getAgentId() const { return agentId; }
+    QString getUserId() const { return settings.login.toUpper(); }
+    QString getReportDirectory() const { return settings.reportDirectory; }
+    QString getArticleImageDirectory() const { return settings.articleImageDirectory; }
+    QString getVersionString() const;
+    Log* getLog() const;
+    Connection& connection() { return QuorlaAgentConnection; }
+    // The next number of the user's counter tableName; 0 or the unsaved number on failure.
+    int getSequence(const QString& tableName, const QString& userId);
+
+    // Writes one trace line "<operation> <text>".
+    void log(int level, const QString& operation, const QString& text) const;
+
+    // Start-up, run once on the first show; public so that it can be driven directly.
+    void FormShow();
+
+    // Settings.
+    void readRegistry();
+    QString readRegistryValue(Registry& registry, const QString& key, const QString& def, const QString& name);
+    void writeRegistry();
+    const RegistrySettings& getSettings() const { return settings; }
+    QDateTime getLastUpdate() const { return lastUpdate; }
+
+    // Connection.
+    int setSqliteDatabasePath();
+    void setDatasourceAutocommit();
+    QString getWindowsDirectory() const;
+    QString getEffectiveDataSource() const { return effectiveDataSource; }
+
+    bool isStartupAborted() const { return abortStartup; }
+    QString statusPanelText(int panel) const;
+    void showLastUpdate();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void readVersion();
+    void runLoginLoop();
+    bool connectWithLoginValues();
+    void connectDatabase();
+    void setNumberSeparators();
+    void buildStatusBar();
+
+    QString agentId;
+    QString agentName;
+    bool abortStartup = false;
+    bool shown = false;
+    RegistrySettings settings;
+    QString effectiveDataSource;
+    // The date of the last successful news-file update; the zero date (30.12.1899) means none.
+    QDateTime lastUpdate;
+
+    Connection QuorlaAgentConnection;
+    Query SequenceQuery{&QuorlaAgentConnection};
+    TLoginDlg* loginDlg = nullptr;
+    QLabel* statusPanels[2] = {nullptr, nullptr};
+};
+
+// The zero date of the settings: 30.12.1899, shown when no update ever ran.
+QDateTime zeroDateTime();

@@ -1,0 +1,129 @@
+// The main window's connection by database kind and its SQL dialect.
+
+#include "Main.h"
+
+#include "DataSet.h"
+#include "IniFile.h"
+#include "MobileClient.h"
+#include "PlatformError.h"
+#include "Registry.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString oracleProvider = QStringLiteral("Provider=OraOLEDB.Oracle.1;Persist Security Info=True;");
+const QString odbcProvider = QStringLiteral("Provider=MSDASQL.1;Persist Security Info=True;");
+
+} // namespace
+
+void TMainForm::connectDatabase()
+{
+    QString provider;
+    QString user;
+    const QString& kind = settings.databaseType;
+    if (kind == u"0") {
+        provider = oracleProvider;
+        user = settings.login;
+        effectiveDataSource = settings.dataSource;
+    } else if (kind == u"1") {
+        provider = odbcProvider;
+        user = QStringLiteral("system");
+        effectiveDataSource = settings.login.toUpper() + u'_' + settings.dataSource;
+    } else if (kind == u"2") {
+        provider = odbcProvider;
+        user = settings.login.toUpper();
+        effectiveDataSource = settings.dataSource;
+        setSqliteDatabasePath();
+    }
+    QuorlaAgentConnection.close();
+    QuorlaAgentConnection.setDatabaseKind(kind);
+    QuorlaAgentConnection.setConnectionString(
+        Connection::buildConnectionString(provider, settings.password, user, effectiveDataSource));
+    QuorlaAgentConnection.open();
+}
+
+int TMainForm::setSqliteDatabasePath()
+{
+    const QString home = getOracleLiteHome();
+    if (!QFileInfo(sqliteDatabaseFolder(home, settings.login)).isDir())
+        return 1;
+    const QString file = sqliteDatabaseFile(home, settings.login);
+    if (!QFileInfo::exists(file))
+        return 1;
+    try {
+        Registry registry;
+        const QString key = QStringLiteral("\\Software\\ODBC\\ODBC.INI\\QuorlaAgent\\");
+        const QString value = QStringLiteral("Database");
+        if (registry.openKey(key, false) && registry.valueExists(value) && registry.readString(value) != file)
+            registry.writeString(value, file);
+    } catch (const PlatformError&) {
+        // The configuration stays as it was; the connection reports what it then finds.
+    }
+    return 0;
+}
+
+void TMainForm::setDatasourceAutocommit()
+{
+    if (settings.databaseType != u"1")
+        return;
+    IniFile ini(Registry::systemOdbcIniPath());
+    const QString autocommit = ini.readString(effectiveDataSource, QStringLiteral("Autocommit"), QString());
+    if (autocommit.compare(QStringLiteral("On"), Qt::CaseInsensitive) == 0)
+        return;
+    const QString operation = QStringLiteral("Main::setDatasourceAutocommit()");
+    log(LogInfo, operation, QStringLiteral("start"));
+    log(LogInfo, operation, Registry::systemOdbcIniPath());
+    log(LogInfo, operation, effectiveDataSource);
+    QuorlaAgentConnection.close();
+    ini.writeString(effectiveDataSource, QStringLiteral("Autocommit"), QStringLiteral("On"));
+    QuorlaAgentConnection.open();
+    log(LogInfo, operation, QStringLiteral("end"));
+}
+
+QString TMainForm::getWindowsDirectory() const
+{
+    return QFileInfo(Registry::systemOdbcIniPath()).path();
+}
+
+QString TMainForm::sqlDateOf(const QString& expression) const
+{
+    if (settings.databaseType == u"2")
+        return QStringLiteral(" date(") + expression + QStringLiteral(") ");
+    return QStringLiteral(" trunc(") + expression + QStringLiteral(") ");
+}
+
+QString TMainForm::sqlToDate(const QString& expression) const
+{
+    if (settings.databaseType == u"2")
+        return QStringLiteral(" strftime('%Y-%m-%d', ") + expression + QStringLiteral(") ");
+    return QStringLiteral(" to_date(") + expression + QStringLiteral(", 'yyyy-mm-dd') ");
+}
+
+QString TMainForm::sqlNow() const
+{
+    return settings.databaseType == u"2" ? QStringLiteral(" datetime('now') ") : QStringLiteral(" sysdate ");
+}
+
+QString TMainForm::sqlToday() const
+{
+    return settings.databaseType == u"2" ? QStringLiteral(" date('now') ") : QStringLiteral(" trunc(sysdate) ");
+}
+
+double TMainForm::getFloatField(const Query& dataSet, const QString& fieldName) const
+{
+    return dataSet.isNull(fieldName) ? 0.0 : dataSet.asFloat(fieldName);
+}
+
+int TMainForm::getIntField(const Query& dataSet, const QString& fieldName) const
+{
+    return dataSet.isNull(fieldName) ? 0 : dataSet.asInteger(fieldName);
+}
+
+int TMainForm::getDatabaseType() const
+{
+    bool ok = false;
+    const int kind = settings.databaseType.toInt(&ok);
+    return ok ? kind : 0;
+}

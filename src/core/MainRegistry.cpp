@@ -1,0 +1,130 @@
+// The main window's settings in the registry key "\Software\Zelto\QuorlaAgent".
+
+#include "Main.h"
+
+#include "MessageBox.h"
+#include "PlatformError.h"
+#include "Registry.h"
+#include "Translation.h"
+
+#include <QDir>
+
+namespace {
+
+const QString settingsKey = QStringLiteral("\\Software\\Zelto\\QuorlaAgent");
+
+// Installation values of the company.
+const QString companyOrderAddress = QStringLiteral("ordini@zelto.example");
+const QString companyFtpServer = QStringLiteral("ftp.zelto.example");
+const QString companyHttpServer = QStringLiteral("www.zelto.example");
+const QString companyDataSource = QStringLiteral("QUORLA.ZELTO.EXAMPLE");
+
+// The current folder that the folder defaults start from; at the root it keeps its "/", so that the
+// defaults there read "//reports" and the like.
+QString currentFolder()
+{
+    return QDir::currentPath();
+}
+
+int tolerantInt(const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? value : 0;
+}
+
+QString errorMessage(const std::exception& error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+QString TMainForm::readRegistryValue(Registry& registry, const QString& key, const QString& def, const QString& name)
+{
+    try {
+        if (!registry.keyExists(key))
+            registry.createKey(key);
+    } catch (const std::exception& error) {
+        showError(_("Errore durante la creazione della chiave dei registri: ") + errorMessage(error));
+        return def;
+    }
+    try {
+        if (!registry.openKey(key, false))
+            throw PlatformError(QString());
+    } catch (const std::exception&) {
+        showError(_("Errore durante la lettura della chiave dei registri. "));
+        return def;
+    }
+    try {
+        if (!registry.valueExists(name))
+            registry.writeString(name, def);
+    } catch (const std::exception& error) {
+        showError(_("Errore durante la scrittura di un valore nei registri: ") + errorMessage(error));
+        return def;
+    }
+    try {
+        const QString value = registry.readString(name);
+        if (!value.isEmpty())
+            return value;
+        registry.writeString(name, def);
+        return def;
+    } catch (const std::exception& error) {
+        showError(_("Errore durante la lettura di un valore nei registri: ") + errorMessage(error));
+        return def;
+    }
+}
+
+void TMainForm::readRegistry()
+{
+    Registry registry;
+    const QString folder = currentFolder();
+    const auto read = [&](const QString& name, const QString& def) {
+        return readRegistryValue(registry, settingsKey, def, name);
+    };
+    RegistrySettings& s = settings;
+    s.sendOrderToAddress = read(QStringLiteral("SendOrderToAddress"), companyOrderAddress);
+    s.updateServerFtp = read(QStringLiteral("UpdateServerFtp"), companyFtpServer);
+    s.updateServerHttp = read(QStringLiteral("UpdateServerHttp"), companyHttpServer);
+    s.updateUrl = read(QStringLiteral("UpdateUrl"), QStringLiteral("agenti/download"));
+    s.updateServerDirectoryFtp = read(QStringLiteral("UpdateServerDirectoryFtp"), QStringLiteral("download"));
+    s.updateLoginFtp = read(QStringLiteral("UpdateLoginFtp"), QStringLiteral("zonrib-twcvnh"));
+    s.updateLoginHttp = read(QStringLiteral("UpdateLoginHttp"), QStringLiteral("zonrib-twcvnh"));
+    s.homeDirectory = read(QStringLiteral("HomeDirectory"), folder);
+    s.reportDirectory = read(QStringLiteral("ReportDirectory"), folder + QStringLiteral("/reports"));
+    s.articleFileDirectory = read(QStringLiteral("ArticleFileDirectory"), folder + QStringLiteral("/data"));
+    s.articleImageDirectory = read(QStringLiteral("ArticleImageDirectory"), QString());
+    s.articleFileName = read(QStringLiteral("ArticleFileName"), QStringLiteral("articoli"));
+    s.saveSendOrdersDirectory = read(QStringLiteral("SaveSendOrdersDirectory"), folder + QStringLiteral("/ordini"));
+    s.login = read(QStringLiteral("Login"), QStringLiteral("quorlaagent"));
+    s.password = read(QStringLiteral("Password"), QString());
+    s.language = read(QStringLiteral("Language"), QStringLiteral("0"));
+    const QString lastUpdateText = read(QStringLiteral("LastUpdate"), QString());
+    s.dataSource = read(QStringLiteral("DataSource"), companyDataSource);
+    s.databaseType = read(QStringLiteral("DatabaseType"), QStringLiteral("0"));
+
+    if (lastUpdateText.size() == 8) {
+        const QDate date(2000 + tolerantInt(lastUpdateText.mid(0, 2)), tolerantInt(lastUpdateText.mid(3, 2)),
+                         tolerantInt(lastUpdateText.mid(6, 2)));
+        if (date.isValid())
+            lastUpdate = QDateTime(date, QTime(0, 0));
+    }
+}
+
+void TMainForm::writeRegistry()
+{
+    const QString operation = QStringLiteral("Main::writeRegistry()");
+    log(LogInfo, operation, QStringLiteral("start"));
+    Registry registry;
+    if (registry.keyExists(settingsKey) && registry.openKey(settingsKey, false)) {
+        registry.writeString(QStringLiteral("Login"), settings.login);
+        registry.writeString(QStringLiteral("Language"), settings.language);
+        registry.writeString(QStringLiteral("Password"), settings.password);
+        registry.writeString(QStringLiteral("DataSource"), settings.dataSource);
+        registry.writeString(QStringLiteral("DatabaseType"), settings.databaseType);
+        registry.writeString(QStringLiteral("ArticleImageDirectory"), settings.articleImageDirectory);
+        if (lastUpdate > zeroDateTime().addDays(1))
+            registry.writeString(QStringLiteral("LastUpdate"), lastUpdate.toString(QStringLiteral("yy.MM.dd")));
+    }
+    log(LogInfo, operation, QStringLiteral("end"));
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Text replacements that match regardless of the case of the text searched (find texts and markers
+// are given in lower case) and the entity encoding of the order XML copy. Arguments stay unchanged.
+
+#include <QString>
+
+// Every occurrence of find, left to right and without overlapping, replaced by replacement; the
+// replacement is not searched again. An empty find text is never found.
+QString replaceAll(const QString& text, const QString& find, const QString& replacement);
+
+// &, <, > and " as the entities &amp; &lt; &gt; &quot;; apostrophes stay.
+QString xmlEncode(const QString& text);
+
+// The inverse of xmlEncode.
+QString xmlDecode(const QString& text);
+
+// replaceAll within each span that runs from an occurrence of startMarker to the end of the next
+// occurrence of endMarker; the text outside the spans, and after a start marker with no end marker, stays.
+QString replaceBetween(const QString& text, const QString& startMarker, const QString& endMarker,
+                       const QString& find, const QString& replacement);

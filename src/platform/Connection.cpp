@@ -1,0 +1,218 @@
+#include "Connection.h"
+
+#include "DataSet.h"
+#include "IniFile.h"
+#include "Registry.h"
+#include "Translation.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+QAtomicInt connectionCounter;
+
+QString errorText(const QSqlError& error, const QString& fallback)
+{
+    const QString text = error.text().trimmed();
+    return text.isEmpty() ? fallback : text;
+}
+
+bool needsQuotes(const QString& value)
+{
+    return value.contains(u';') || value.startsWith(u'"') || value.startsWith(u'\'')
+        || (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace()));
+}
+
+QString quotedValue(const QString& value)
+{
+    if (!needsQuotes(value))
+        return value;
+    QString doubled = value;
+    doubled.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + doubled + u'"';
+}
+
+} // namespace
+
+Connection::Connection()
+    : name_(QStringLiteral("QuorlaAgentConnection%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
+{
+}
+
+Connection::~Connection()
+{
+    close();
+    QSqlDatabase::removeDatabase(name_);
+}
+
+QString Connection::buildConnectionString(const QString& providerPart, const QString& password,
+                                          const QString& user, const QString& dataSource)
+{
+    return providerPart + QStringLiteral("Password=") + quotedValue(password) + QStringLiteral(";User ID=")
+        + quotedValue(user) + QStringLiteral(";Data Source=") + quotedValue(dataSource);
+}
+
+QMap<QString, QString> Connection::parseConnectionString(const QString& text)
+{
+    QMap<QString, QString> attributes;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        const qsizetype equals = text.indexOf(u'=', i);
+        if (equals < 0)
+            break;
+        const QString key = text.mid(i, equals - i).trimmed().toUpper();
+        i = equals + 1;
+        while (i < n && text[i] == u' ')
+            ++i;
+        QString value;
+        if (i < n && (text[i] == u'"' || text[i] == u'\'')) {
+            const QChar quote = text[i++];
+            while (i < n) {
+                if (text[i] == quote && i + 1 < n && text[i + 1] == quote) {
+                    value += quote;
+                    i += 2;
+                } else if (text[i] == quote) {
+                    ++i;
+                    break;
+                } else {
+                    value += text[i++];
+                }
+            }
+            const qsizetype semicolon = text.indexOf(u';', i);
+            i = semicolon < 0 ? n : semicolon + 1;
+        } else {
+            qsizetype semicolon = text.indexOf(u';', i);
+            if (semicolon < 0)
+                semicolon = n;
+            value = text.mid(i, semicolon - i).trimmed();
+            i = semicolon + 1;
+        }
+        if (!key.isEmpty())
+            attributes.insert(key, value);
+    }
+    return attributes;
+}
+
+QString Connection::odbcQuoted(const QString& value)
+{
+    static const QString special = QStringLiteral("[]{}(),;?*=!@");
+    const bool plain = std::none_of(value.begin(), value.end(), [](QChar c) { return special.contains(c); })
+        && value.trimmed() == value;
+    if (plain)
+        return value;
+    QString doubled = value;
+    doubled.replace(u'}', QStringLiteral("}}"));
+    return u'{' + doubled + u'}';
+}
+
+QString Connection::odbcDatabasePath(const QString& dataSource)
+{
+    for (const QString& path : {Registry::userOdbcIniPath(), Registry::systemOdbcIniPath()}) {
+        const QString database = IniFile(path).readString(dataSource, QStringLiteral("Database"), QString());
+        if (!database.isEmpty())
+            return database;
+    }
+    return QString();
+}
+
+void Connection::open()
+{
+    close();
+    const QMap<QString, QString> attributes = parseConnectionString(connectionString_);
+    if (databaseKind_ == u"2")
+        openSqlite(attributes);
+    else
+        openOdbc(attributes);
+}
+
+void Connection::openOdbc(const QMap<QString, QString>& attributes)
+{
+    const QString dataSource = attributes.value(QStringLiteral("DATA SOURCE"));
+    // ODBC forbids these characters in data source names; Qt would otherwise read the name as a
+    // connection string of its own.
+    static const QString forbidden = QStringLiteral("[]{}(),;?*=!@\\");
+    if (dataSource.isEmpty()
+        || std::any_of(dataSource.begin(), dataSource.end(), [](QChar c) { return forbidden.contains(c); }))
+        throw DatabaseError(_("Nome dell'origine dati non valido: ") + dataSource);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name_);
+    db.setDatabaseName(dataSource);
+    db.setUserName(odbcQuoted(attributes.value(QStringLiteral("USER ID"))));
+    db.setPassword(odbcQuoted(attributes.value(QStringLiteral("PASSWORD"))));
+    openDatabase();
+}
+
+void Connection::openSqlite(const QMap<QString, QString>& attributes)
+{
+    const QString dataSource = attributes.value(QStringLiteral("DATA SOURCE"));
+    const QString path = odbcDatabasePath(dataSource);
+    if (path.isEmpty())
+        throw DatabaseError(_("Origine dati non trovata: ") + dataSource);
+    // The driver would create a missing file; the program must only open the synchronised one.
+    if (!QFileInfo(path).isFile())
+        throw DatabaseError(_("File della banca dati non trovato: ") + path);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    db.setDatabaseName(path);
+    openDatabase();
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
+        const QString reason = errorText(probe.lastError(), QString());
+        close();
+        throw DatabaseError(_("Il file non è una banca dati SQLite: ") + path + u'\n' + reason);
+    }
+}
+
+void Connection::openDatabase()
+{
+    QSqlDatabase db = QSqlDatabase::database(name_, false);
+    if (!db.open()) {
+        const QString reason = errorText(db.lastError(), _("Connessione non riuscita."));
+        close();
+        throw DatabaseError(reason);
+    }
+}
+
+void Connection::close()
+{
+    if (!QSqlDatabase::contains(name_))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name_, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name_);
+}
+
+bool Connection::isConnected() const
+{
+    return QSqlDatabase::contains(name_) && QSqlDatabase::database(name_, false).isOpen();
+}
+
+QSqlDatabase Connection::database() const
+{
+    return QSqlDatabase::database(name_, false);
+}
+
+void Connection::beginTransaction()
+{
+    QSqlDatabase db = database();
+    if (!db.transaction())
+        throw DatabaseError(errorText(db.lastError(), _("Transazione non avviata.")));
+}
+
+void Connection::commit()
+{
+    QSqlDatabase db = database();
+    if (!db.commit())
+        throw DatabaseError(errorText(db.lastError(), _("Transazione non confermata.")));
+}
+
+void Connection::rollback()
+{
+    QSqlDatabase db = database();
+    if (!db.rollback())
+        throw DatabaseError(errorText(db.lastError(), _("Transazione non annullata.")));
+}

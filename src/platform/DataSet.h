@@ -1,0 +1,97 @@
+#pragma once
+// A query over the program's connection that reads its whole result into memory: record count,
+// navigation, bookmarks and fields by name, with named parameters (":OID") kept in the SQL text.
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <stdexcept>
+
+class Connection;
+
+class DatabaseError : public std::runtime_error {
+public:
+    explicit DatabaseError(const QString& message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+class Query {
+public:
+    using Row = QVector<QVariant>;
+    using Bookmark = int;
+
+    explicit Query(Connection* connection = nullptr);
+
+    void setConnection(Connection* connection) { connection_ = connection; }
+    Connection* connection() const { return connection_; }
+
+    // Replaces the SQL text; parameter values already set for names still used are kept.
+    void setSql(const QString& sql);
+    // Appends a line to the SQL text.
+    void addSql(const QString& line);
+    QString sql() const { return sql_; }
+    // The parameter names of the SQL text in order of first use, without the colon.
+    QStringList parameterNames() const;
+    // Sets a named parameter (with or without its colon); unset parameters are bound as NULL.
+    void setParam(const QString& name, const QVariant& value);
+    QVariant param(const QString& name) const;
+
+    // Runs the SQL as a select and reads every row; throws DatabaseError.
+    void open();
+    // Runs the SQL as a statement; returns the rows affected; throws DatabaseError.
+    int execSql();
+    void close();
+    bool isActive() const { return active_; }
+
+    int recordCount() const { return static_cast<int>(rows_.size()); }
+    bool isEmpty() const { return rows_.isEmpty(); }
+    void first();
+    void next();
+    void prior();
+    void last();
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    // Index of the current row, 0-based; -1 when the result is empty.
+    int recNo() const { return rows_.isEmpty() ? -1 : current_; }
+    void setRecNo(int row);
+    Bookmark bookmark() const { return recNo(); }
+    void gotoBookmark(Bookmark bookmark) { setRecNo(bookmark); }
+
+    int fieldCount() const { return static_cast<int>(fieldNames_.size()); }
+    QStringList fieldNames() const { return fieldNames_; }
+    // Index of a field by its case-insensitive name; -1 when the result has none.
+    int fieldIndex(const QString& name) const;
+
+    // Fields of the current row; an unknown field name throws DatabaseError.
+    QVariant value(const QString& field) const;
+    bool isNull(const QString& field) const;
+    QString asString(const QString& field) const;
+    double asFloat(const QString& field) const;
+    int asInteger(const QString& field) const;
+
+    // Direct access for grid models.
+    const QVariant& cell(int row, int column) const { return rows_[row][column]; }
+
+private:
+    void runPrepared(class QSqlQuery& query, bool forwardOnly);
+    int requireField(const QString& field) const;
+    const Row& currentRow() const;
+
+    Connection* connection_;
+    QString sql_;
+    QHash<QString, QVariant> params_;
+    QStringList fieldNames_;
+    QHash<QString, int> fieldIndex_;
+    QVector<Row> rows_;
+    int current_ = 0;
+    bool eof_ = true;
+    bool bof_ = true;
+    bool active_ = false;
+};
+
+// Text of a value as the program shows it: numbers with up to 15 significant digits.
+QString variantToText(const QVariant& value);

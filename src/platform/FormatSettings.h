@@ -1,0 +1,22 @@
+#pragma once
+// The process-wide format settings used by every conversion between numbers, dates and texts.
+
+#include <QChar>
+#include <QString>
+
+struct FormatSettings {
+    QString shortDateFormat = QStringLiteral("dd.MM.yyyy");
+    QString shortTimeFormat = QStringLiteral("hh:mm:ss");
+    QChar dateSeparator = u'.';
+    QChar timeSeparator = u':';
+    QChar decimalSeparator = u'.';
+    QChar thousandSeparator = u',';
+};
+
+FormatSettings& formatSettings();
+
+// The fixed formats set at start: dd.mm.yyyy, hh:nn:ss, "." for decimals and "," for thousands.
+void setFixedFormats();
+
+// A number as text with up to 15 significant digits and the decimal separator in force.
+QString floatToText(double value);

@@ -1,0 +1,165 @@
+#include "TestSupport.h"
+
+#include "Connection.h"
+#include "IniFile.h"
+#include "Registry.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+#include <stdexcept>
+
+MessageBoxRecorder::MessageBoxRecorder()
+{
+    setMessageBoxService(this);
+}
+
+MessageBoxRecorder::~MessageBoxRecorder()
+{
+    setMessageBoxService(nullptr);
+}
+
+int MessageBoxRecorder::show(const MessageBoxRequest& request)
+{
+    boxes.append(request);
+    if (!answers.isEmpty())
+        return answers.takeFirst();
+    return request.buttons.isEmpty() ? MsgOk : request.buttons.first();
+}
+
+QStringList MessageBoxRecorder::texts() const
+{
+    QStringList result;
+    for (const MessageBoxRequest& box : boxes)
+        result.append(box.text);
+    return result;
+}
+
+TestFixture::TestFixture()
+    : previousFolder_(QDir::currentPath())
+{
+    if (!dir_.isValid())
+        throw std::runtime_error("no temporary folder");
+    QDir(dir_.path()).mkpath(QStringLiteral("config"));
+    QDir(dir_.path()).mkpath(QStringLiteral("odbcsys"));
+    const QList<QPair<QByteArray, QString>> environment = {
+        {"XDG_CONFIG_HOME", path(QStringLiteral("config"))},
+        {"ODBCINI", path(QStringLiteral("odbc.ini"))},
+        {"ODBCSYSINI", path(QStringLiteral("odbcsys"))},
+    };
+    for (const auto& [name, value] : environment) {
+        savedEnvironment_.append({name, qgetenv(name.constData())});
+        qputenv(name.constData(), value.toLocal8Bit());
+    }
+    QDir::setCurrent(dir_.path());
+}
+
+TestFixture::~TestFixture()
+{
+    QDir::setCurrent(previousFolder_);
+    for (const auto& [name, value] : savedEnvironment_) {
+        if (value.isNull())
+            qunsetenv(name.constData());
+        else
+            qputenv(name.constData(), value);
+    }
+}
+
+QString TestFixture::path(const QString& relative) const
+{
+    return relative.isEmpty() ? dir_.path() : dir_.filePath(relative);
+}
+
+QString TestFixture::writeFile(const QString& relative, const QByteArray& content) const
+{
+    const QString file = path(relative);
+    QDir().mkpath(QFileInfo(file).path());
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(content) != content.size())
+        throw std::runtime_error(("cannot write " + file).toStdString());
+    return file;
+}
+
+QStringList schemaStatements()
+{
+    QFile file(qEnvironmentVariable("QA_SOURCE_DIR") + QStringLiteral("/scripts/schema.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read scripts/schema.sql (is QA_SOURCE_DIR set?)");
+    QStringList statements;
+    for (const QString& part : QString::fromUtf8(file.readAll()).split(QStringLiteral(";\n"))) {
+        QStringList lines;
+        for (const QString& line : part.split(u'\n')) {
+            if (!line.trimmed().startsWith(QStringLiteral("--")))
+                lines.append(line);
+        }
+        const QString statement = lines.join(u'\n').trimmed();
+        if (!statement.isEmpty() && statement != u";")
+            statements.append(statement.endsWith(u';') ? statement.chopped(1) : statement);
+    }
+    return statements;
+}
+
+void TestFixture::execute(const QString& databaseFile, const QStringList& statements)
+{
+    const QString name = QStringLiteral("fixture-") + databaseFile;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(databaseFile);
+        if (!db.open())
+            throw std::runtime_error(db.lastError().text().toStdString());
+        QSqlQuery query(db);
+        for (const QString& statement : statements) {
+            if (!query.exec(statement))
+                throw std::runtime_error((statement + u'\n' + query.lastError().text()).toStdString());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+QString TestFixture::createDatabase(const QString& relative, const QStringList& statements) const
+{
+    const QString file = path(relative);
+    QDir().mkpath(QFileInfo(file).path());
+    QFile::remove(file);
+    execute(file, schemaStatements() + statements);
+    return file;
+}
+
+void whenModalShown(std::function<void(QWidget*)> action, int timeoutMs)
+{
+    auto* timer = new QTimer;
+    auto elapsed = std::make_shared<int>(0);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, elapsed, action, timeoutMs] {
+        QWidget* modal = QApplication::activeModalWidget();
+        *elapsed += 10;
+        if (modal && modal->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            action(modal);
+        } else if (*elapsed > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            qWarning("whenModalShown: no modal dialog appeared");
+        }
+    });
+    timer->start();
+}
+
+void openSqlite(Connection& connection, const QString& databaseFile)
+{
+    IniFile(Registry::userOdbcIniPath()).writeString(QStringLiteral("QuorlaAgent"), QStringLiteral("Database"), databaseFile);
+    connection.setDatabaseKind(QStringLiteral("2"));
+    connection.setConnectionString(QStringLiteral("Data Source=QuorlaAgent"));
+    connection.open();
+}

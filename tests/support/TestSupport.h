@@ -1,0 +1,71 @@
+#pragma once
+// What every test builds on: a private temporary folder with its own settings and ODBC files,
+// databases made from the schema script, a message-box recorder and a way to answer modal dialogs.
+
+#include "MessageBox.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+
+class MessageBoxRecorder : public MessageBoxService {
+public:
+    MessageBoxRecorder();
+    ~MessageBoxRecorder() override;
+
+    int show(const MessageBoxRequest& request) override;
+
+    // Scripted answers, taken in order; without one a box answers with its first button.
+    QList<int> answers;
+    QList<MessageBoxRequest> boxes;
+    QStringList texts() const;
+};
+
+class TestFixture {
+public:
+    TestFixture();
+    ~TestFixture();
+    TestFixture(const TestFixture&) = delete;
+    TestFixture& operator=(const TestFixture&) = delete;
+
+    QString path(const QString& relative = QString()) const;
+    // Writes a file below the folder, creating its folders.
+    QString writeFile(const QString& relative, const QByteArray& content) const;
+    // A fresh SQLite database from the schema script, then the given statements.
+    QString createDatabase(const QString& relative, const QStringList& statements = {}) const;
+    // Runs statements on an existing SQLite file.
+    static void execute(const QString& databaseFile, const QStringList& statements);
+
+    MessageBoxRecorder boxes;
+
+private:
+    QTemporaryDir dir_;
+    QString previousFolder_;
+    QList<QPair<QByteArray, QByteArray>> savedEnvironment_;
+};
+
+class Connection;
+
+// Opens the connection on a SQLite file, through the data source QuorlaAgent of the private odbc.ini.
+void openSqlite(Connection& connection, const QString& databaseFile);
+
+// A window's component by its object name; the test stops when there is none.
+template <typename T>
+T* component(QObject* window, const char* name)
+{
+    T* found = window->findChild<T*>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no component %s", name);
+    return found;
+}
+
+// The schema script of the local database, split into statements.
+QStringList schemaStatements();
+
+// Calls action with the first modal dialog that is shown from now on (polled from the event loop).
+void whenModalShown(std::function<void(QWidget*)> action, int timeoutMs = 5000);

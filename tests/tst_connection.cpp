@@ -1,0 +1,195 @@
+// Opening the connection by database kind, and connection strings that no value can extend.
+
+#include "Connection.h"
+#include "DataSet.h"
+#include "IniFile.h"
+#include "Registry.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+const QString sqliteOdbcDriver = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so");
+
+QString markerOf(Connection& connection)
+{
+    Query query(&connection);
+    query.setSql(QStringLiteral("select a_name from t_agent"));
+    query.open();
+    return query.asString(QStringLiteral("a_name"));
+}
+
+} // namespace
+
+class TestConnection : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { fixture = std::make_unique<TestFixture>(); }
+    void cleanup() { fixture.reset(); }
+
+    void connectionStringRoundTrip_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("plain") << "secret";
+        QTest::newRow("semicolon") << "a;Data Source=other";
+        QTest::newRow("double quote") << "\"quoted\" pass";
+        QTest::newRow("apostrophe") << "'x;y'";
+        QTest::newRow("spaces at the ends") << " padded ";
+        QTest::newRow("empty") << "";
+    }
+    void connectionStringRoundTrip()
+    {
+        QFETCH(QString, password);
+        const QString text = Connection::buildConnectionString(
+            QStringLiteral("Provider=MSDASQL.1;Persist Security Info=True;"), password, QStringLiteral("AGENT7"),
+            QStringLiteral("QuorlaAgent"));
+        const QMap<QString, QString> attributes = Connection::parseConnectionString(text);
+        QCOMPARE(attributes.value(QStringLiteral("PASSWORD")), password);
+        QCOMPARE(attributes.value(QStringLiteral("USER ID")), QStringLiteral("AGENT7"));
+        QCOMPARE(attributes.value(QStringLiteral("DATA SOURCE")), QStringLiteral("QuorlaAgent"));
+        QCOMPARE(attributes.value(QStringLiteral("PROVIDER")), QStringLiteral("MSDASQL.1"));
+        QCOMPARE(attributes.size(), 5);
+    }
+
+    void odbcValuesAreBraced_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("quoted");
+        QTest::newRow("plain") << "system" << "system";
+        QTest::newRow("semicolon") << "a;b" << "{a;b}";
+        QTest::newRow("closing brace doubled") << "a}b;" << "{a}}b;}";
+        QTest::newRow("equals") << "x=y" << "{x=y}";
+    }
+    void odbcValuesAreBraced()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, quoted);
+        QCOMPARE(Connection::odbcQuoted(value), quoted);
+    }
+
+    void sqliteKindOpensTheDataSourceFile()
+    {
+        const QString db = fixture->createDatabase(QStringLiteral("agent.db"),
+                                                   {QStringLiteral("insert into t_agent (a_agent_id, a_name) values ('1', 'marker')")});
+        IniFile(Registry::userOdbcIniPath()).writeString(QStringLiteral("QuorlaAgent"), QStringLiteral("Database"), db);
+        Connection connection;
+        connection.setDatabaseKind(QStringLiteral("2"));
+        connection.setConnectionString(QStringLiteral("Password=x;User ID=U;Data Source=QuorlaAgent"));
+        connection.open();
+        QVERIFY(connection.isConnected());
+        QCOMPARE(markerOf(connection), QStringLiteral("marker"));
+        connection.close();
+        QVERIFY(!connection.isConnected());
+    }
+
+    void sqliteKindFailures_data()
+    {
+        QTest::addColumn<QString>("databaseEntry");
+        QTest::addColumn<QByteArray>("fileContent");
+        QTest::newRow("no data source") << QString() << QByteArray();
+        QTest::newRow("missing file") << "missing.db" << QByteArray();
+        QTest::newRow("not a database") << "garbage.db" << QByteArray("this is not a database file at all, sorry");
+    }
+    void sqliteKindFailures()
+    {
+        QFETCH(QString, databaseEntry);
+        QFETCH(QByteArray, fileContent);
+        if (!databaseEntry.isEmpty())
+            IniFile(Registry::userOdbcIniPath())
+                .writeString(QStringLiteral("QuorlaAgent"), QStringLiteral("Database"), fixture->path(databaseEntry));
+        if (!fileContent.isEmpty())
+            fixture->writeFile(databaseEntry, fileContent);
+        Connection connection;
+        connection.setDatabaseKind(QStringLiteral("2"));
+        connection.setConnectionString(QStringLiteral("Password=;User ID=U;Data Source=QuorlaAgent"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, connection.open());
+        QVERIFY(!connection.isConnected());
+        if (!fileContent.isEmpty()) {
+            QFile file(fixture->path(databaseEntry));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), fileContent);
+        } else if (!databaseEntry.isEmpty()) {
+            QVERIFY(!QFile::exists(fixture->path(databaseEntry)));
+        }
+    }
+
+    // Through the real ODBC driver manager: passwords with the characters of the connection-string
+    // syntax must log in to the data source's own database.
+    void odbcKindLogsInWithSpecialCharacters_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("semicolon") << "a;b";
+        QTest::newRow("braces") << "{a}}b";
+        QTest::newRow("equals and at") << "x=y@z";
+        QTest::newRow("spaces") << " a b ";
+    }
+    void odbcKindLogsInWithSpecialCharacters()
+    {
+        QFETCH(QString, password);
+        const QString right = fixture->createDatabase(QStringLiteral("right.db"),
+                                                      {QStringLiteral("insert into t_agent (a_agent_id, a_name) values ('1', 'right')")});
+        IniFile odbc(Registry::userOdbcIniPath());
+        odbc.writeString(QStringLiteral("AGENT7_AGENTI"), QStringLiteral("Driver"), sqliteOdbcDriver);
+        odbc.writeString(QStringLiteral("AGENT7_AGENTI"), QStringLiteral("Database"), right);
+        odbc.writeString(QStringLiteral("AGENT7_AGENTI"), QStringLiteral("BigInt"), QStringLiteral("1"));
+        Connection connection;
+        connection.setDatabaseKind(QStringLiteral("1"));
+        connection.setConnectionString(Connection::buildConnectionString(
+            QStringLiteral("Provider=MSDASQL.1;Persist Security Info=True;"), password, QStringLiteral("system"),
+            QStringLiteral("AGENT7_AGENTI")));
+        connection.open();
+        QCOMPARE(markerOf(connection), QStringLiteral("right"));
+    }
+
+    void odbcKindFailures_data()
+    {
+        QTest::addColumn<QString>("dataSource");
+        QTest::newRow("unknown data source") << "NO_SUCH_DSN";
+        QTest::newRow("invalid name") << "A;DRIVER=x";
+        QTest::newRow("empty name") << "";
+    }
+    void odbcKindFailures()
+    {
+        QFETCH(QString, dataSource);
+        Connection connection;
+        connection.setDatabaseKind(QStringLiteral("1"));
+        connection.setConnectionString(Connection::buildConnectionString(QString(), QStringLiteral("pw"),
+                                                                         QStringLiteral("system"), dataSource));
+        try {
+            connection.open();
+            QFAIL("the connection opened");
+        } catch (const DatabaseError& error) {
+            QVERIFY(!error.message().isEmpty());
+        }
+        QVERIFY(!connection.isConnected());
+    }
+
+    void transactionsCommitAndRollBack()
+    {
+        const QString db = fixture->createDatabase(QStringLiteral("tx.db"));
+        Connection connection;
+        openSqlite(connection, db);
+        Query insert(&connection);
+        insert.setSql(QStringLiteral("insert into t_agent (a_agent_id, a_name) values (:ID, 'x')"));
+        for (const auto& [id, commit] : {std::pair{1, false}, std::pair{2, true}}) {
+            connection.beginTransaction();
+            insert.setParam(QStringLiteral("ID"), id);
+            insert.execSql();
+            commit ? connection.commit() : connection.rollback();
+        }
+        Query count(&connection);
+        count.setSql(QStringLiteral("select a_agent_id from t_agent"));
+        count.open();
+        QCOMPARE(count.recordCount(), 1);
+        QCOMPARE(count.asString(QStringLiteral("a_agent_id")), QStringLiteral("2"));
+    }
+
+private:
+    std::unique_ptr<TestFixture> fixture;
+};
+
+QTEST_MAIN(TestConnection)
+#include "tst_connection.moc"

@@ -1,0 +1,445 @@
+// The main window's start-up: settings, the login loop, the connection by kind, the dialect, the
+// number separators, the status bar and the exit question.
+
+#include "DataSet.h"
+#include "FormatSettings.h"
+#include "IniFile.h"
+#include "Login.h"
+#include "Main.h"
+#include "Registry.h"
+#include "TestSupport.h"
+#include "Translation.h"
+#include "VersionBlock.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QString settingsKey = QStringLiteral("\\Software\\Zelto\\QuorlaAgent");
+
+struct LoginAnswer {
+    QString button = QStringLiteral("OkBitBtn");
+    QString login = QStringLiteral("agent7");
+    QString kind = QStringLiteral("2");
+    QString dataSource = QStringLiteral("QuorlaAgent");
+    QString password;
+    bool savePassword = false;
+    int language = 0;
+    std::function<void(TLoginDlg*)> check;
+};
+
+// Answers the login dialog once per entry, in order, each time it is shown.
+void answerLogins(QList<LoginAnswer> answers)
+{
+    if (answers.isEmpty())
+        return;
+    whenModalShown([answers](QWidget* widget) mutable {
+        auto* dialog = qobject_cast<TLoginDlg*>(widget);
+        QVERIFY(dialog);
+        const LoginAnswer answer = answers.takeFirst();
+        answerLogins(answers);
+        if (answer.check)
+            answer.check(dialog);
+        auto* language = dialog->findChild<QComboBox*>(QStringLiteral("LanguageComboBox"));
+        if (language->currentIndex() != answer.language) {
+            language->setCurrentIndex(answer.language);
+            emit language->activated(answer.language);
+        }
+        dialog->findChild<QComboBox*>(QStringLiteral("DatabaseComboBox"))->setCurrentIndex(answer.kind.toInt());
+        dialog->findChild<QLineEdit*>(QStringLiteral("LoginEdit"))->setText(answer.login);
+        dialog->findChild<QLineEdit*>(QStringLiteral("ServiceNameEdit"))->setText(answer.dataSource);
+        dialog->findChild<QLineEdit*>(QStringLiteral("PasswordEdit"))->setText(answer.password);
+        dialog->findChild<QCheckBox*>(QStringLiteral("SavePasswordCheckBox"))->setChecked(answer.savePassword);
+        dialog->findChild<QPushButton*>(answer.button)->click();
+    });
+}
+
+LoginAnswer cancel()
+{
+    LoginAnswer answer;
+    answer.button = QStringLiteral("CancelBitBtn");
+    return answer;
+}
+
+void writeSetting(const QString& key, const QString& name, const QString& value)
+{
+    Registry registry;
+    registry.openKey(key, true);
+    registry.writeString(name, value);
+}
+
+QString readSetting(const QString& name)
+{
+    Registry registry;
+    if (!registry.openKey(settingsKey, false) || !registry.valueExists(name))
+        return QStringLiteral("<missing>");
+    return registry.readString(name);
+}
+
+} // namespace
+
+class TestMain : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // The log is made once, in the folder of the first main window, and kept for the run.
+        logFixture = std::make_unique<TestFixture>();
+        TMainForm first;
+        setFixedFormats();
+    }
+
+    void init()
+    {
+        fixture = std::make_unique<TestFixture>();
+        clientHome = fixture->path(QStringLiteral("mobile"));
+        agentDatabase = fixture->createDatabase(QStringLiteral("mobile/sqlite/sqlite_db/AGENT7/QuorlaAgent.db"));
+        writeSetting(QStringLiteral("\\Software\\Oracle\\Lite"), QStringLiteral("MOBILE_CLIENT_HOME"),
+                     clientHome + u'/');
+        IniFile(Registry::userOdbcIniPath())
+            .writeString(QStringLiteral("QuorlaAgent"), QStringLiteral("Database"), fixture->path("old.db"));
+        form = std::make_unique<TMainForm>();
+    }
+
+    void cleanup()
+    {
+        form.reset();
+        fixture.reset();
+        useLanguage(QStringLiteral("it"));
+        setFixedFormats();
+    }
+
+    void cancelEndsTheStartup()
+    {
+        writeSetting(settingsKey, QStringLiteral("DatabaseType"), QStringLiteral("1"));
+        answerLogins({cancel()});
+        form->FormShow();
+        QVERIFY(form->isStartupAborted());
+        QVERIFY(!form->connection().isConnected());
+        QCOMPARE(fixture->boxes.boxes.size(), 0);
+        QVERIFY(logText().contains(QStringLiteral("Main::FormShow() Application close")));
+        QCOMPARE(formatSettings().decimalSeparator, QChar(u','));
+        QCOMPARE(formatSettings().thousandSeparator, QChar(u'.'));
+        QVERIFY(form->close());
+        QCOMPARE(fixture->boxes.boxes.size(), 0);
+    }
+
+    void sqliteLoginConnectsAndShowsTheStatusBar()
+    {
+        LoginAnswer answer;
+        answer.password = QStringLiteral("secret");
+        answerLogins({answer});
+        form->FormShow();
+        QVERIFY(!form->isStartupAborted());
+        QVERIFY(form->connection().isConnected());
+        QCOMPARE(fixture->boxes.texts(), QStringList());
+        QCOMPARE(form->statusPanelText(0), QStringLiteral("Ultimo aggiornamento: 30.12.1899"));
+        QCOMPARE(formatSettings().decimalSeparator, QChar(u'.'));
+        QCOMPARE(formatSettings().thousandSeparator, QChar(u','));
+        QCOMPARE(form->getUserId(), QStringLiteral("AGENT7"));
+        QCOMPARE(form->getEffectiveDataSource(), QStringLiteral("QuorlaAgent"));
+        // The data source was pointed at the login's database in the client folder.
+        QCOMPARE(IniFile(Registry::userOdbcIniPath()).readString("QuorlaAgent", "Database", {}), agentDatabase);
+        // Not remembered: the password is gone from the settings and from the window.
+        QCOMPARE(readSetting(QStringLiteral("Password")), QString());
+        QCOMPARE(form->getSettings().password, QString());
+        QCOMPARE(readSetting(QStringLiteral("Login")), QStringLiteral("agent7"));
+        QCOMPARE(readSetting(QStringLiteral("DatabaseType")), QStringLiteral("2"));
+    }
+
+    void rememberedPasswordIsKept()
+    {
+        LoginAnswer answer;
+        answer.password = QStringLiteral("p;w\"1");
+        answer.savePassword = true;
+        answerLogins({answer});
+        form->FormShow();
+        QVERIFY(form->connection().isConnected());
+        QCOMPARE(readSetting(QStringLiteral("Password")), QStringLiteral("p;w\"1"));
+    }
+
+    void failedLoginShowsTheErrorAndTheDialogAgain()
+    {
+        LoginAnswer wrong;
+        wrong.dataSource = QStringLiteral("NoSuchSource");
+        wrong.login = QStringLiteral("typed");
+        LoginAnswer again = cancel();
+        again.check = [](TLoginDlg* dialog) {
+            QCOMPARE(dialog->getLogin(), QStringLiteral("typed"));
+            QCOMPARE(dialog->getDataSource(), QStringLiteral("NoSuchSource"));
+        };
+        answerLogins({wrong, again});
+        form->FormShow();
+        QCOMPARE(fixture->boxes.boxes.size(), 1);
+        const MessageBoxRequest box = fixture->boxes.boxes.first();
+        QVERIFY2(box.text.startsWith(QStringLiteral("Login o password sbagliata.\n")), qPrintable(box.text));
+        QVERIFY(box.text.size() > QStringLiteral("Login o password sbagliata.\n").size());
+        QCOMPARE(box.icon, MsgIcon::Error);
+        QVERIFY(logText().contains(QStringLiteral("Main::FormShow() Wrong Password")));
+        QVERIFY(form->isStartupAborted());
+        // Nothing was written back after the failed attempt.
+        QCOMPARE(readSetting(QStringLiteral("Login")), QStringLiteral("quorlaagent"));
+    }
+
+    void notASqliteFileIsAFailedLoginAndStaysIntact()
+    {
+        const QByteArray garbage("not a database, just text that must survive");
+        QFile::remove(agentDatabase);
+        fixture->writeFile(QStringLiteral("mobile/sqlite/sqlite_db/AGENT7/QuorlaAgent.db"), garbage);
+        answerLogins({LoginAnswer(), cancel()});
+        form->FormShow();
+        QCOMPARE(fixture->boxes.boxes.size(), 1);
+        QVERIFY(fixture->boxes.boxes.first().text.startsWith(QStringLiteral("Login o password sbagliata.\n")));
+        QFile file(agentDatabase);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), garbage);
+    }
+
+    void mainWindowFollowsTheLanguageOfTheLatestLogin()
+    {
+        LoginAnswer german;
+        german.language = 1;
+        german.dataSource = QStringLiteral("NoSuchSource");
+        LoginAnswer italian;
+        italian.language = 0;
+        QString titleBetween;
+        italian.check = [&](TLoginDlg*) { titleBetween = form->windowTitle(); };
+        answerLogins({german, italian});
+        form->FormShow();
+        QVERIFY(form->connection().isConnected());
+        useLanguage(QStringLiteral("de"));
+        QCOMPARE(titleBetween, _("Quorla Gestione Agenti"));
+        useLanguage(QStringLiteral("it"));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Quorla Gestione Agenti"));
+        QCOMPARE(readSetting(QStringLiteral("Language")), QStringLiteral("0"));
+    }
+
+    void closingAsksBeforeExit()
+    {
+        answerLogins({LoginAnswer()});
+        form->FormShow();
+        fixture->boxes.answers = {MsgNo};
+        form->show();
+        QVERIFY(!form->close());
+        QVERIFY(form->isVisible());
+        QCOMPARE(fixture->boxes.texts(), QStringList({QStringLiteral("Vuoi uscire?")}));
+        QCOMPARE(fixture->boxes.boxes.first().buttons, QList<int>({MsgYes, MsgNo}));
+        fixture->boxes.answers = {MsgYes};
+        QVERIFY(form->close());
+    }
+
+    void firstRunCreatesEverySetting()
+    {
+        form->readRegistry();
+        const QStringList names = {"SendOrderToAddress", "UpdateServerFtp", "UpdateServerHttp", "UpdateUrl",
+            "UpdateServerDirectoryFtp", "UpdateLoginFtp", "UpdateLoginHttp", "HomeDirectory", "ReportDirectory",
+            "ArticleFileDirectory", "ArticleImageDirectory", "ArticleFileName", "SaveSendOrdersDirectory", "Login",
+            "Password", "Language", "LastUpdate", "DataSource", "DatabaseType"};
+        for (const QString& name : names)
+            QVERIFY2(readSetting(name) != QStringLiteral("<missing>"), qPrintable(name));
+        QCOMPARE(readSetting(QStringLiteral("LastUpdate")), QString());
+        QCOMPARE(readSetting(QStringLiteral("ReportDirectory")), fixture->path(QStringLiteral("reports")));
+        QCOMPARE(form->getReportDirectory(), fixture->path(QStringLiteral("reports")));
+        QCOMPARE(form->getSettings().updateUrl, QStringLiteral("agenti/download"));
+        QCOMPARE(fixture->boxes.boxes.size(), 0);
+    }
+
+    void lastUpdateIsParsedFromItsEightCharacters_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("dots") << "24.05.17" << QDate(2024, 5, 17);
+        QTest::newRow("dashes") << "24-05-17" << QDate(2024, 5, 17);
+        QTest::newRow("invalid date") << "24.13.40" << QDate(1899, 12, 30);
+        QTest::newRow("ten characters") << "2024.05.17" << QDate(1899, 12, 30);
+    }
+    void lastUpdateIsParsedFromItsEightCharacters()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QDate, date);
+        writeSetting(settingsKey, QStringLiteral("LastUpdate"), stored);
+        form->readRegistry();
+        QCOMPARE(form->getLastUpdate().date(), date);
+        QCOMPARE(fixture->boxes.boxes.size(), 0);
+    }
+
+    void valueOfAnotherTypeKeepsItsValueAndUsesTheDefault()
+    {
+        Registry registry;
+        registry.openKey(settingsKey, true);
+        registry.writeInteger(QStringLiteral("Login"), 42);
+        form->readRegistry();
+        QCOMPARE(form->getSettings().login, QStringLiteral("quorlaagent"));
+        QCOMPARE(fixture->boxes.boxes.size(), 1);
+        QVERIFY(fixture->boxes.boxes.first().text.startsWith(
+            QStringLiteral("Errore durante la lettura di un valore nei registri: ")));
+        Registry check;
+        check.openKey(settingsKey, false);
+        QCOMPARE(check.valueType(QStringLiteral("Login")), RegistryValueType::Integer);
+    }
+
+    void unreadableSettingsGiveDefaultsWithoutDamage()
+    {
+        form.reset();
+        QFile::remove(Registry::settingsFilePath());
+        fixture->writeFile(QStringLiteral("config/quorlaagent/registry.reg/keep"), "x");
+        form = std::make_unique<TMainForm>();
+        form->readRegistry();
+        QCOMPARE(form->getSettings().login, QStringLiteral("quorlaagent"));
+        QCOMPARE(form->getSettings().databaseType, QStringLiteral("0"));
+        QCOMPARE(fixture->boxes.boxes.size(), 19);
+        QVERIFY(QFile::exists(fixture->path(QStringLiteral("config/quorlaagent/registry.reg/keep"))));
+    }
+
+    void programVersionComesFromTheVersionBlock_data()
+    {
+        QTest::addColumn<QString>("fileVersion");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("four parts") << "3.1.7.254" << "3.1.7";
+        QTest::newRow("not numbers") << "3.x.7" << "3.0.7";
+        QTest::newRow("no block") << "" << "0.0.0";
+    }
+    void programVersionComesFromTheVersionBlock()
+    {
+        QFETCH(QString, fileVersion);
+        QFETCH(QString, version);
+        QMap<QString, QString> block;
+        if (!fileVersion.isEmpty())
+            block.insert(QStringLiteral("FileVersion"), fileVersion);
+        VersionBlock::replace(&block);
+        TMainForm withBlock;
+        VersionBlock::replace(nullptr);
+        QCOMPARE(withBlock.getVersionString(), version);
+    }
+
+    void sqliteDatabasePathIsRewrittenOnlyWhenNeeded_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("databaseExists");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("rewritten");
+        QTest::newRow("differs") << "/elsewhere/QuorlaAgent.db" << true << 0 << true;
+        QTest::newRow("differs in case only") << "<upper>" << true << 0 << true;
+        QTest::newRow("no value") << "" << true << 0 << false;
+        QTest::newRow("no database file") << "/elsewhere/QuorlaAgent.db" << false << 1 << false;
+    }
+    void sqliteDatabasePathIsRewrittenOnlyWhenNeeded()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, databaseExists);
+        QFETCH(int, result);
+        QFETCH(bool, rewritten);
+        QFile::remove(Registry::userOdbcIniPath());
+        if (stored == u"<upper>")
+            stored = agentDatabase.toUpper();
+        IniFile odbc(Registry::userOdbcIniPath());
+        odbc.writeString(QStringLiteral("QuorlaAgent"), QStringLiteral("Driver"), QStringLiteral("SQLite3"));
+        if (!stored.isEmpty())
+            odbc.writeString(QStringLiteral("QuorlaAgent"), QStringLiteral("Database"), stored);
+        if (!databaseExists)
+            QFile::remove(agentDatabase);
+        writeSetting(settingsKey, QStringLiteral("Login"), QStringLiteral("agent7"));
+        form->readRegistry();
+        QCOMPARE(form->setSqliteDatabasePath(), result);
+        const QString now = IniFile(Registry::userOdbcIniPath()).readString("QuorlaAgent", "Database", {});
+        QCOMPARE(now, rewritten ? agentDatabase : stored);
+    }
+
+    void autocommitIsSwitchedOnForOracleLite_data()
+    {
+        QTest::addColumn<QString>("autocommit");
+        QTest::addColumn<bool>("reconnected");
+        QTest::newRow("already on, any case") << "on" << false;
+        QTest::newRow("off") << "Off" << true;
+        QTest::newRow("missing") << "" << true;
+    }
+    void autocommitIsSwitchedOnForOracleLite()
+    {
+        QFETCH(QString, autocommit);
+        QFETCH(bool, reconnected);
+        IniFile odbc(Registry::userOdbcIniPath());
+        odbc.writeString(QStringLiteral("AGENT7_AGENTI"), QStringLiteral("Driver"),
+                         QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so"));
+        odbc.writeString(QStringLiteral("AGENT7_AGENTI"), QStringLiteral("Database"), agentDatabase);
+        IniFile system(Registry::systemOdbcIniPath());
+        system.writeString(QStringLiteral("Other"), QStringLiteral("Autocommit"), QStringLiteral("Off"));
+        if (!autocommit.isEmpty())
+            system.writeString(QStringLiteral("AGENT7_AGENTI"), QStringLiteral("Autocommit"), autocommit);
+        const qsizetype logBefore = logText().size();
+        LoginAnswer answer;
+        answer.kind = QStringLiteral("1");
+        answer.dataSource = QStringLiteral("AGENTI");
+        answerLogins({answer});
+        form->FormShow();
+        QCOMPARE(fixture->boxes.texts(), QStringList());
+        QCOMPARE(form->getEffectiveDataSource(), QStringLiteral("AGENT7_AGENTI"));
+        QVERIFY(form->connection().isConnected());
+        QCOMPARE(logText().mid(logBefore).contains(QStringLiteral("Main::setDatasourceAutocommit() start")),
+                 reconnected);
+        QCOMPARE(system.readString("AGENT7_AGENTI", "Autocommit", {}), reconnected ? QStringLiteral("On") : autocommit);
+        QCOMPARE(system.readString("Other", "Autocommit", {}), QStringLiteral("Off"));
+        QCOMPARE(formatSettings().decimalSeparator, QChar(u','));
+    }
+
+    void dialectFollowsTheDatabaseKind_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("fragments");
+        QTest::addColumn<int>("type");
+        const QStringList oracle = {" trunc(x) ", " to_date(x, 'yyyy-mm-dd') ", " sysdate ", " trunc(sysdate) "};
+        QTest::newRow("Oracle") << "0" << oracle << 0;
+        QTest::newRow("Oracle Lite") << "1" << oracle << 1;
+        QTest::newRow("SQLite") << "2"
+                                << QStringList{" date(x) ", " strftime('%Y-%m-%d', x) ", " datetime('now') ",
+                                               " date('now') "}
+                                << 2;
+        QTest::newRow("not a number") << "x" << oracle << 0;
+    }
+    void dialectFollowsTheDatabaseKind()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, fragments);
+        QFETCH(int, type);
+        writeSetting(settingsKey, QStringLiteral("DatabaseType"), kind);
+        form->readRegistry();
+        const QString x = QStringLiteral("x");
+        QCOMPARE(QStringList({form->sqlDateOf(x), form->sqlToDate(x), form->sqlNow(), form->sqlToday()}), fragments);
+        QCOMPARE(form->getDatabaseType(), type);
+    }
+
+    void numericFieldsReadNullAsZero()
+    {
+        answerLogins({LoginAnswer()});
+        form->FormShow();
+        Query query(&form->connection());
+        query.setSql(QStringLiteral("select null as a_none, 2.5 as a_float, 7 as a_int"));
+        query.open();
+        QCOMPARE(form->getFloatField(query, QStringLiteral("a_none")), 0.0);
+        QCOMPARE(form->getIntField(query, QStringLiteral("a_none")), 0);
+        QCOMPARE(form->getFloatField(query, QStringLiteral("a_float")), 2.5);
+        QCOMPARE(form->getIntField(query, QStringLiteral("a_int")), 7);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, form->getIntField(query, QStringLiteral("a_missing")));
+    }
+
+private:
+    QString logText() const
+    {
+        QFile file(logFixture->path(QStringLiteral("logfile.log")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    std::unique_ptr<TestFixture> logFixture;
+    std::unique_ptr<TestFixture> fixture;
+    std::unique_ptr<TMainForm> form;
+    QString clientHome;
+    QString agentDatabase;
+};
+
+QTEST_MAIN(TestMain)
+#include "tst_main.moc"
