@@ -66,6 +66,11 @@ LoginAnswer cancel()
     return answer;
 }
 
+QString agentRow(const QString& id, const QString& name)
+{
+    return QStringLiteral("insert into t_agent (a_agent_id, a_name) values ('%1', '%2')").arg(id, name);
+}
+
 void writeSetting(const QString& key, const QString& name, const QString& value)
 {
     Registry registry;
@@ -99,7 +104,8 @@ private slots:
     {
         fixture = std::make_unique<TestFixture>();
         clientHome = fixture->path(QStringLiteral("mobile"));
-        agentDatabase = fixture->createDatabase(QStringLiteral("mobile/sqlite/sqlite_db/AGENT7/QuorlaAgent.db"));
+        agentDatabase = fixture->createDatabase(QStringLiteral("mobile/sqlite/sqlite_db/AGENT7/QuorlaAgent.db"),
+                                                {agentRow(QStringLiteral("007"), QStringLiteral("Mario Rossi"))});
         writeSetting(QStringLiteral("\\Software\\Oracle\\Lite"), QStringLiteral("MOBILE_CLIENT_HOME"),
                      clientHome + u'/');
         IniFile(Registry::userOdbcIniPath())
@@ -151,6 +157,46 @@ private slots:
         QCOMPARE(form->getSettings().password, QString());
         QCOMPARE(readSetting(QStringLiteral("Login")), QStringLiteral("agent7"));
         QCOMPARE(readSetting(QStringLiteral("DatabaseType")), QStringLiteral("2"));
+    }
+
+    void agentChoiceEndsTheStartup_data()
+    {
+        QTest::addColumn<QStringList>("extraAgents");
+        QTest::addColumn<QString>("agentPanel");
+        QTest::addColumn<bool>("aborted");
+        QTest::newRow("one agent, taken without asking") << QStringList() << "Agente: 007 Mario Rossi" << false;
+        QTest::newRow("several agents, chosen") << QStringList{agentRow("003", "Anna Bianchi")}
+                                                << "Agente: 003 Anna Bianchi" << false;
+        QTest::newRow("no agent") << QStringList{"delete from t_agent"} << "" << true;
+    }
+    void agentChoiceEndsTheStartup()
+    {
+        QFETCH(QStringList, extraAgents);
+        QFETCH(QString, agentPanel);
+        QFETCH(bool, aborted);
+        TestFixture::execute(agentDatabase, extraAgents);
+        LoginAnswer answer;
+        bool agentWindowShown = false;
+        QPointer<QTimer> agentWatcher;
+        answer.check = [&](TLoginDlg*) {
+            agentWatcher = whenModalShown([&](QWidget* window) {
+                agentWindowShown = true;
+                component<QPushButton>(window, "OkBitBtn")->click();
+            });
+        };
+        answerLogins({answer});
+        form->FormShow();
+        delete agentWatcher;
+        QCOMPARE(agentWindowShown, extraAgents.size() == 1 && !aborted);
+        QCOMPARE(form->statusPanelText(1), agentPanel);
+        QCOMPARE(form->isStartupAborted(), aborted);
+        QCOMPARE(fixture->boxes.texts(),
+                 aborted ? QStringList{QStringLiteral("Nessun agente valido trovato.")} : QStringList());
+        if (aborted) {
+            QVERIFY(logText().contains(QStringLiteral("Main::FormShow() No valid agent found")));
+            QVERIFY(form->close());
+            QCOMPARE(fixture->boxes.boxes.size(), 1);
+        }
     }
 
     void rememberedPasswordIsKept()

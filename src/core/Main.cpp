@@ -6,6 +6,7 @@
 #include "Log.h"
 #include "Login.h"
 #include "MessageBox.h"
+#include "SelectAgentDialog.h"
 #include "TextUtils.h"
 #include "Tokenizer.h"
 #include "Translation.h"
@@ -137,6 +138,11 @@ void TMainForm::FormShow()
     runLoginLoop();
     if (!abortStartup)
         setDatasourceAutocommit();
+    if (!abortStartup && selectAgent() == 1) {
+        showError(_("Nessun agente valido trovato."));
+        log(LogInfo, startup, QStringLiteral("No valid agent found"));
+        abortStartup = true;
+    }
     if (!abortStartup)
         log(LogInfo, startup, QStringLiteral("end"));
     setNumberSeparators();
@@ -183,6 +189,15 @@ bool TMainForm::connectWithLoginValues()
         QuorlaAgentConnection.close();
         return false;
     }
+}
+
+int TMainForm::selectAgent()
+{
+    showSelectAgentDialog(agentId, agentName, this);
+    if (agentId.isEmpty())
+        return 1;
+    statusPanels[1]->setText(_("Agente: ") + agentId + u' ' + agentName);
+    return 0;
 }
 
 void TMainForm::setNumberSeparators()

@@ -102,6 +102,10 @@ public:
     QString getWindowsDirectory() const;
     QString getEffectiveDataSource() const { return effectiveDataSource; }
 
+    // Lets the user choose the agent; 1 when none could be taken.
+    int selectAgent();
+    QString getAgentName() const { return agentName; }
+
     bool isStartupAborted() const { return abortStartup; }
     QString statusPanelText(int panel) const;
     void showLastUpdate();

@@ -135,7 +135,7 @@ QString TestFixture::createDatabase(const QString& relative, const QStringList& 
     return file;
 }
 
-void whenModalShown(std::function<void(QWidget*)> action, int timeoutMs)
+QPointer<QTimer> whenModalShown(std::function<void(QWidget*)> action, int timeoutMs)
 {
     auto* timer = new QTimer;
     auto elapsed = std::make_shared<int>(0);
@@ -154,6 +154,7 @@ void whenModalShown(std::function<void(QWidget*)> action, int timeoutMs)
         }
     });
     timer->start();
+    return timer;
 }
 
 void openSqlite(Connection& connection, const QString& databaseFile)

@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
+#include <QTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -68,4 +70,5 @@ T* component(QObject* window, const char* name)
 QStringList schemaStatements();
 
 // Calls action with the first modal dialog that is shown from now on (polled from the event loop).
-void whenModalShown(std::function<void(QWidget*)> action, int timeoutMs = 5000);
+// Deleting the returned watcher before a dialog appears cancels it.
+QPointer<QTimer> whenModalShown(std::function<void(QWidget*)> action, int timeoutMs = 5000);
