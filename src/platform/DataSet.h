@@ -19,7 +19,17 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
-class Query {
+// Rows and named columns held in memory: what grids and reports read, whatever the data set.
+class TabularData {
+public:
+    virtual ~TabularData() = default;
+    virtual bool isActive() const = 0;
+    virtual int recordCount() const = 0;
+    virtual QStringList fieldNames() const = 0;
+    virtual const QVariant& cell(int row, int column) const = 0;
+};
+
+class Query : public TabularData {
 public:
     using Row = QVector<QVariant>;
     using Bookmark = int;
@@ -45,9 +55,9 @@ public:
     // Runs the SQL as a statement; returns the rows affected; throws DatabaseError.
     int execSql();
     void close();
-    bool isActive() const { return active_; }
+    bool isActive() const override { return active_; }
 
-    int recordCount() const { return static_cast<int>(rows_.size()); }
+    int recordCount() const override { return static_cast<int>(rows_.size()); }
     bool isEmpty() const { return rows_.isEmpty(); }
     void first();
     void next();
@@ -62,7 +72,7 @@ public:
     void gotoBookmark(Bookmark bookmark) { setRecNo(bookmark); }
 
     int fieldCount() const { return static_cast<int>(fieldNames_.size()); }
-    QStringList fieldNames() const { return fieldNames_; }
+    QStringList fieldNames() const override { return fieldNames_; }
     // Index of a field by its case-insensitive name; -1 when the result has none.
     int fieldIndex(const QString& name) const;
 
@@ -74,7 +84,7 @@ public:
     int asInteger(const QString& field) const;
 
     // Direct access for grid models.
-    const QVariant& cell(int row, int column) const { return rows_[row][column]; }
+    const QVariant& cell(int row, int column) const override { return rows_[row][column]; }
 
 private:
     void runPrepared(class QSqlQuery& query, bool forwardOnly);
