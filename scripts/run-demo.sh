@@ -24,6 +24,8 @@ settings="$demo/config/quorlaagent/registry.reg"
 if [ ! -f "$settings" ]; then
   umask 077
   cat > "$settings" <<REG
+Windows Registry Editor Version 5.00
+
 [HKEY_CURRENT_USER\\Software\\Oracle\\Lite]
 "MOBILE_CLIENT_HOME"="$(reg_escape "$client/")"
 
