@@ -69,6 +69,7 @@ void TMainForm::FormCreate()
     if (!theLog)
         theLog = new Log(8, true, "logfile.log");
     resize(849, 586);
+    buildCommands();
     buildStatusBar();
 }
 

@@ -14,6 +14,7 @@
 class Log;
 class Registry;
 class TLoginDlg;
+class QAction;
 class QLabel;
 
 // The settings read from the registry key "\Software\Zelto\QuorlaAgent".
@@ -106,6 +107,8 @@ public:
     int selectAgent();
     QString getAgentName() const { return agentName; }
 
+    void showInfo();
+
     bool isStartupAborted() const { return abortStartup; }
     QString statusPanelText(int panel) const;
     void showLastUpdate();
@@ -114,8 +117,18 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
+private slots:
+    void CustomerActionExecute();
+    void CloseActionExecute();
+    void SelectArticleImageDirectoryActionExecute();
+    void SelectAgentActionExecute();
+    void Info1Click();
+
 private:
     void FormCreate();
+    void buildCommands();
+    void buildMenu();
+    void buildToolBar();
     void readVersion();
     void runLoginLoop();
     bool connectWithLoginValues();
@@ -135,6 +148,18 @@ private:
     Connection QuorlaAgentConnection;
     Query SequenceQuery{&QuorlaAgentConnection};
     TLoginDlg* loginDlg = nullptr;
+    QAction* NewAction = nullptr;
+    QAction* ListOrdersAction = nullptr;
+    QAction* CustomerAction = nullptr;
+    QAction* OrdersSituationAction = nullptr;
+    QAction* StatisticsAction = nullptr;
+    QAction* CloseAction = nullptr;
+    QAction* InevaseAction = nullptr;
+    QAction* SyncAction = nullptr;
+    QAction* SelectArticleImageDirectoryAction = nullptr;
+    QAction* DisplayProductsAction = nullptr;
+    QAction* SelectAgentAction = nullptr;
+    QAction* NotifiedArticlesAction = nullptr;
     QLabel* statusPanels[2] = {nullptr, nullptr};
 };
 

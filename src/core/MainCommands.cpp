@@ -1,0 +1,148 @@
+// The main window's commands: actions, menu and tool bar. Commands whose windows are not part of
+// the program yet are shown disabled.
+
+#include "Main.h"
+
+#include "CustomerDialog.h"
+#include "Dataobjects.h"
+#include "Log.h"
+#include "Splash.h"
+#include "Shellexecuter.h"
+#include "ExportUtilities.h"
+#include "Translation.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+QAction* makeAction(QObject* owner, const char* name, const char* caption, const char* icon)
+{
+    auto* action = new QAction(QString::fromUtf8(caption), owner);
+    action->setObjectName(QString::fromLatin1(name));
+    if (icon)
+        action->setIcon(QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(icon)));
+    return action;
+}
+
+} // namespace
+
+void TMainForm::buildCommands()
+{
+    NewAction = makeAction(this, "NewAction", N_("&Nuovo"), "neworder.svg");
+    ListOrdersAction = makeAction(this, "ListOrdersAction", N_("Lista &Ordini"), "orders.svg");
+    CustomerAction = makeAction(this, "CustomerAction", N_("Lista &Clienti"), "customers.svg");
+    OrdersSituationAction = makeAction(this, "OrdersSituationAction", N_("&Situazione Ordini"), "situation.svg");
+    StatisticsAction = makeAction(this, "StatisticsAction", N_("S&tatistiche"), "statistics.svg");
+    CloseAction = makeAction(this, "CloseAction", N_("&Esci"), "exit.svg");
+    InevaseAction = makeAction(this, "InevaseAction", N_("Righe Inevase"), "openlines.svg");
+    SyncAction = makeAction(this, "SyncAction", N_("&Sincronizza"), "sync.svg");
+    SelectArticleImageDirectoryAction =
+        makeAction(this, "SelectArticleImageDirectoryAction", N_("&Seleziona cartella immagini"), nullptr);
+    DisplayProductsAction = makeAction(this, "DisplayProductsAction", N_("Seleziona &Prodotti"), nullptr);
+    SelectAgentAction = makeAction(this, "SelectAgentAction", N_("Seleziona &Agente"), nullptr);
+    NotifiedArticlesAction =
+        makeAction(this, "NotifiedArticlesAction", N_("Report &Articoli Notificati"), nullptr);
+
+    connect(CustomerAction, &QAction::triggered, this, &TMainForm::CustomerActionExecute);
+    connect(CloseAction, &QAction::triggered, this, &TMainForm::CloseActionExecute);
+    connect(SelectArticleImageDirectoryAction, &QAction::triggered, this,
+            &TMainForm::SelectArticleImageDirectoryActionExecute);
+    connect(SelectAgentAction, &QAction::triggered, this, &TMainForm::SelectAgentActionExecute);
+    for (QAction* later : {NewAction, ListOrdersAction, OrdersSituationAction, StatisticsAction, InevaseAction,
+                           SyncAction, DisplayProductsAction, NotifiedArticlesAction})
+        later->setEnabled(false);
+
+    buildMenu();
+    buildToolBar();
+}
+
+void TMainForm::buildMenu()
+{
+    QMenuBar* menu = menuBar();
+    menu->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu* orders = menu->addMenu(N_("&1 Menu Ordini"));
+    orders->addActions({NewAction, ListOrdersAction, OrdersSituationAction, InevaseAction, DisplayProductsAction});
+    orders->addSeparator();
+    orders->addAction(NotifiedArticlesAction);
+    QMenu* customers = menu->addMenu(N_("&2 Menu Clienti"));
+    customers->addActions({CustomerAction, StatisticsAction, SelectAgentAction});
+    QMenu* update = menu->addMenu(N_("&3 Menu Aggiornamento"));
+    update->addAction(SyncAction);
+    QMenu* help = menu->addMenu(QStringLiteral("?"));
+    help->addAction(SelectArticleImageDirectoryAction);
+    QAction* info = help->addAction(N_("&Informazioni su Ruruzore Zorizu Quorla"));
+    info->setObjectName(QStringLiteral("Info1"));
+    connect(info, &QAction::triggered, this, &TMainForm::Info1Click);
+    help->addAction(CloseAction);
+}
+
+// The tool bar shows two commands under captions of its own, so its buttons follow their actions
+// instead of displaying them.
+void TMainForm::buildToolBar()
+{
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ActionToolBar1"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setIconSize(QSize(24, 24));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setMinimumHeight(42);
+    addToolBar(Qt::TopToolBarArea, bar);
+    const QList<std::pair<QAction*, const char*>> buttons = {
+        {CustomerAction, nullptr}, {ListOrdersAction, nullptr}, {NewAction, nullptr},
+        {OrdersSituationAction, N_("S&ituazione Ordini")}, {InevaseAction, N_("&Righe Inevase")},
+        {StatisticsAction, nullptr}, {SyncAction, nullptr}, {CloseAction, nullptr}};
+    for (const auto& [action, caption] : buttons) {
+        auto* button = new QToolButton(bar);
+        button->setObjectName(action->objectName() + QStringLiteral("Button"));
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setAutoRaise(true);
+        button->setIcon(action->icon());
+        button->setText(caption ? QString::fromUtf8(caption) : action->text());
+        button->setEnabled(action->isEnabled());
+        connect(button, &QToolButton::clicked, action, &QAction::trigger);
+        connect(action, &QAction::enabledChanged, button, &QToolButton::setEnabled);
+        bar->addWidget(button);
+    }
+}
+
+void TMainForm::CustomerActionExecute()
+{
+    CustomerObject customer;
+    selectCustomer(customer, agentId, 1, this, this);
+}
+
+void TMainForm::CloseActionExecute()
+{
+    close();
+}
+
+void TMainForm::SelectArticleImageDirectoryActionExecute()
+{
+    if (browseForFolder(this, settings.articleImageDirectory,
+                        _("Seleziona la cartella contenente le immagini da catalogo.")))
+        writeRegistry();
+}
+
+void TMainForm::SelectAgentActionExecute()
+{
+    selectAgent();
+}
+
+void TMainForm::Info1Click()
+{
+    showInfo();
+}
+
+void TMainForm::showInfo()
+{
+    log(LogInfo, QStringLiteral("Main::showInfo()"), QStringLiteral("start"));
+    TSplashDlg info(this);
+    info.setTimeout(0);
+    info.setCloseVisible(true);
+    info.exec();
+    log(LogInfo, QStringLiteral("Main::showInfo()"), QStringLiteral("end"));
+}

@@ -1,0 +1,73 @@
+#include "CustomerAddress.h"
+
+#include "Dataobjects.h"
+#include "Translation.h"
+
+#include <QCoreApplication>
+
+#include <memory>
+
+namespace {
+
+const QString addressSql = QStringLiteral(
+    "select * from ( select a_shipping_address_id, a_customer_id, a_name, a_address, a_postal_code, a_city, "
+    "a_country  from t_shipping_address where a_customer_id=:customerid1 union select '0' as "
+    "a_shipping_address_id, a_customer_id, a_name, a_address, a_postal_code, a_city, a_country_code from "
+    "t_customer where a_customer_id=:customerid2 ) ");
+
+} // namespace
+
+TCustomerAddress::TCustomerAddress(const QString& customerId, QWidget* owner)
+    : TListDialog(mainFormOf(owner), owner, WithoutSearchBox)
+    , customerId(customerId)
+{
+    setObjectName(QStringLiteral("CustomerAddress"));
+    orderBy = QStringLiteral("a_shipping_address_id");
+    setListTitle(N_("Elenco indirizzi"));
+    setTitleSortMap({{QStringLiteral("A_NAME"), QStringLiteral("A_NAME, A_ADDRESS")}});
+    setColumns({
+        {QStringLiteral("A_SHIPPING_ADDRESS_ID"), N_("Id"), 40},
+        {QStringLiteral("A_NAME"), N_("Nome"), 210},
+        {QStringLiteral("A_ADDRESS"), N_("Indirizzo"), 200},
+        {QStringLiteral("A_POSTAL_CODE"), N_("CAP"), 64},
+        {QStringLiteral("A_CITY"), N_("Citta"), 150},
+    });
+    setMinimumSize(610, 300);
+    resize(748, 439);
+    FormCreate();
+}
+
+int TCustomerAddress::buildAndOpenQuery()
+{
+    ListQueryText text(addressSql);
+    text.add(QStringLiteral("order by ") + orderBy,
+             {{QStringLiteral("customerid1"), customerId}, {QStringLiteral("customerid2"), customerId}});
+    openQueryOrThrow(text);
+    return hasRows() ? 0 : 1;
+}
+
+int TCustomerAddress::copySelection(CustomerAddressObject& address)
+{
+    return address.loadFromDataSet(rADOQuery) != 0 ? 2 : 1;
+}
+
+void TCustomerAddress::rGridTitleClick(const QString& field)
+{
+    if (applyTitleSort(field))
+        buildAndOpenQuery();
+}
+
+void TCustomerAddress::FormShow()
+{
+    buildAndOpenQuery();
+}
+
+int selectShippingAddress(CustomerAddressObject& address, const QString& customerId, QWidget* owner)
+{
+    const auto dialog = std::make_unique<TCustomerAddress>(customerId, owner);
+    int result = dialog->exec();
+    if (result == 1)
+        result = dialog->copySelection(address);
+    QCoreApplication::processEvents();
+    return result;
+}

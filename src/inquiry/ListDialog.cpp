@@ -1,0 +1,535 @@
+#include "ListDialog.h"
+
+#include "CrystalReportDialog.h"
+#include "FormatSettings.h"
+#include "Main.h"
+#include "MessageBox.h"
+#include "Translation.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString dateParamFormat = QStringLiteral("yyyy-MM-dd");
+
+QIcon programIcon(const QString& file)
+{
+    return file.isEmpty() ? QIcon() : QIcon(QStringLiteral(":/icons/") + file);
+}
+
+QWidget* panel(const char* name, QWidget* parent)
+{
+    auto* widget = new QWidget(parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+} // namespace
+
+CheckedDatePicker::CheckedDatePicker(QWidget* parent)
+    : QWidget(parent)
+    , checkBox_(new QCheckBox(this))
+    , dateEdit_(new QDateEdit(this))
+{
+    dateEdit_->setCalendarPopup(true);
+    dateEdit_->setDisplayFormat(formatSettings().shortDateFormat);
+    dateEdit_->setDate(QDate::currentDate());
+    dateEdit_->setEnabled(false);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(checkBox_);
+    layout->addWidget(dateEdit_);
+    connect(checkBox_, &QCheckBox::toggled, dateEdit_, &QDateEdit::setEnabled);
+    setFocusProxy(dateEdit_);
+}
+
+bool CheckedDatePicker::isChecked() const
+{
+    return checkBox_->isChecked();
+}
+
+void CheckedDatePicker::setChecked(bool checked)
+{
+    checkBox_->setChecked(checked);
+}
+
+QDate CheckedDatePicker::date() const
+{
+    return dateEdit_->date();
+}
+
+void CheckedDatePicker::setDate(const QDate& date)
+{
+    dateEdit_->setDate(date);
+}
+
+std::optional<QDate> CheckedDatePicker::checkedDate() const
+{
+    if (!isChecked())
+        return std::nullopt;
+    return date();
+}
+
+QString likeValue(const QString& text)
+{
+    return u'%' + text.toLower() + u'%';
+}
+
+ListQueryText::ListQueryText(const QString& baseSql)
+    : sql_(baseSql)
+{
+}
+
+void ListQueryText::add(const QString& fragment, const Params& params)
+{
+    sql_ += fragment;
+    params_ += params;
+}
+
+void ListQueryText::addTextFilter(const QString& text, const QString& fragment, const QStringList& names)
+{
+    if (text.isEmpty())
+        return;
+    Params params;
+    for (const QString& name : names)
+        params.append({name, likeValue(text)});
+    add(fragment, params);
+}
+
+void ListQueryText::addDateRange(const QString& column, const std::optional<QDate>& from,
+                                 const std::optional<QDate>& to, const TMainForm& mainForm)
+{
+    const QString lower = column + QStringLiteral(" >= ") + mainForm.sqlToDate(QStringLiteral(":datefrom"));
+    const QString upper = column + QStringLiteral(" < ") + mainForm.sqlToDate(QStringLiteral(":dateto"));
+    const QPair<QString, QVariant> fromParam{QStringLiteral("datefrom"), from ? from->toString(dateParamFormat) : QString()};
+    const QPair<QString, QVariant> toParam{QStringLiteral("dateto"), to ? to->addDays(1).toString(dateParamFormat) : QString()};
+    if (from && to)
+        add(QStringLiteral(" and (") + lower + QStringLiteral(" and ") + upper + QStringLiteral(") "), {fromParam, toParam});
+    else if (from)
+        add(QStringLiteral(" and (") + lower + QStringLiteral(") "), {fromParam});
+    else if (to)
+        add(QStringLiteral(" and (") + upper + QStringLiteral(") "), {toParam});
+}
+
+void ListQueryText::addComboFilter(const QComboBox& combo, const QString& fragment, const QString& name)
+{
+    if (combo.currentIndex() > 0)
+        add(fragment, {{name, combo.currentIndex()}});
+}
+
+void ListQueryText::applyTo(Query& query) const
+{
+    query.setSql(sql_);
+    for (const auto& [name, value] : params_)
+        query.setParam(name, value);
+}
+
+TListDialog::TListDialog(TMainForm* mainForm, QWidget* owner, SearchBox searchBox)
+    : QDialog(owner)
+    , mainForm(mainForm)
+    , rADOQuery(mainForm ? &mainForm->connection() : nullptr)
+{
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                   | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+    buildListPart();
+    if (searchBox == WithSearchBox)
+        buildSearchBox();
+    buildButtonPanel(searchBox);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel2, 1);
+    if (GroupBox1) {
+        auto* searchPanel = new QVBoxLayout;
+        searchPanel->setContentsMargins(5, 0, 5, 0);
+        searchPanel->addWidget(GroupBox1);
+        layout->addLayout(searchPanel);
+    }
+    layout->addWidget(DialogButtonPanel);
+}
+
+void TListDialog::buildListPart()
+{
+    Panel2 = new QFrame(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    GroupBox = new QGroupBox(Panel2);
+    GroupBox->setObjectName(QStringLiteral("GroupBox"));
+    rGrid = new DataSetGrid(GroupBox);
+    rGrid->setObjectName(QStringLiteral("rGrid"));
+    rGrid->setDataSet(&rADOQuery);
+    rGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    GridPopupMenu = new QMenu(rGrid);
+    GridPopupMenu->setObjectName(QStringLiteral("GridPopupMenu"));
+    connect(rGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        if (!GridPopupMenu->isEmpty())
+            GridPopupMenu->popup(rGrid->viewport()->mapToGlobal(position));
+    });
+    connect(rGrid, &DataSetGrid::titleClicked, this, &TListDialog::rGridTitleClick);
+
+    MessagePanel = new QFrame(GroupBox);
+    MessagePanel->setObjectName(QStringLiteral("MessagePanel"));
+    MessagePanel->setFrameShape(QFrame::StyledPanel);
+    MessagePanel->setVisible(false);
+    QWidget* Panel4 = panel("Panel4", MessagePanel);
+    Image1 = new QLabel(Panel4);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setFixedSize(32, 32);
+    auto* imageLayout = new QVBoxLayout(Panel4);
+    imageLayout->setContentsMargins(0, 0, 0, 0);
+    imageLayout->addWidget(Image1, 0, Qt::AlignTop);
+    QWidget* Panel5 = panel("Panel5", MessagePanel);
+    MessageLabel = new QLabel(Panel5);
+    MessageLabel->setObjectName(QStringLiteral("MessageLabel"));
+    MessageLabel->setWordWrap(true);
+    MessageLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* labelLayout = new QVBoxLayout(Panel5);
+    labelLayout->setContentsMargins(5, 5, 5, 5);
+    labelLayout->addWidget(MessageLabel);
+    auto* messageLayout = new QHBoxLayout(MessagePanel);
+    messageLayout->setContentsMargins(5, 5, 5, 5);
+    messageLayout->addWidget(Panel4);
+    messageLayout->addWidget(Panel5, 1);
+
+    auto* groupLayout = new QVBoxLayout(GroupBox);
+    groupLayout->addWidget(rGrid, 1);
+    groupLayout->addWidget(MessagePanel);
+    auto* panelLayout = new QVBoxLayout(Panel2);
+    panelLayout->setContentsMargins(5, 5, 5, 5);
+    panelLayout->addWidget(GroupBox);
+}
+
+void TListDialog::buildSearchBox()
+{
+    GroupBox1 = new QGroupBox(N_("Ricerca"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    filterLayout_ = new QHBoxLayout(GroupBox1);
+    filterLayout_->setSpacing(16);
+    filterLayout_->addStretch();
+}
+
+void TListDialog::buildButtonPanel(SearchBox searchBox)
+{
+    DialogButtonPanel = panel("DialogButtonPanel", this);
+    ButtonPanel = panel("ButtonPanel", DialogButtonPanel);
+    buttonLayout_ = new QHBoxLayout(ButtonPanel);
+    buttonLayout_->setContentsMargins(0, 0, 0, 0);
+    auto* outer = new QHBoxLayout(DialogButtonPanel);
+    outer->setContentsMargins(5, 5, 5, 5);
+    outer->addStretch();
+    outer->addWidget(ButtonPanel);
+
+    OkBitBtn = addButton(N_("O&K"), "OkBitBtn", QStringLiteral("ok.svg"));
+    CancelBitBtn = addButton(N_("&Annulla"), "CancelBitBtn", QStringLiteral("cancel.svg"));
+    connect(OkBitBtn, &QPushButton::clicked, this, [this] { done(1); });
+    connect(CancelBitBtn, &QPushButton::clicked, this, &TListDialog::reject);
+    acceptButton_ = OkBitBtn;
+    if (searchBox == WithSearchBox) {
+        SearchBitBtn = addButton(N_("&Ricerca"), "SearchBitBtn", QStringLiteral("search.svg"));
+        SearchBitBtn->setDefault(true);
+        connect(SearchBitBtn, &QPushButton::clicked, this, &TListDialog::SearchBitBtnClick);
+    } else {
+        OkBitBtn->setDefault(true);
+    }
+}
+
+void TListDialog::setListTitle(const char* title)
+{
+    setWindowTitle(QString::fromUtf8(title));
+    GroupBox->setTitle(QString::fromUtf8(title));
+}
+
+void TListDialog::setColumns(const QList<GridColumn>& columns)
+{
+    columns_ = columns;
+}
+
+void TListDialog::hideColumn(const QString& field)
+{
+    for (int i = 0; i < columns_.size(); ++i) {
+        if (columns_[i].field == field)
+            rGrid->setColumnHidden(i, true);
+    }
+}
+
+QLineEdit* TListDialog::addTextFilter(const char* caption, const char* name, const QList<QWidget*>& trailing)
+{
+    auto* edit = new QLineEdit(GroupBox1);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setMinimumWidth(180);
+    edit->setMaximumWidth(320);
+    addFilter(caption, QList<QWidget*>{edit} + trailing);
+    return edit;
+}
+
+QPair<CheckedDatePicker*, CheckedDatePicker*> TListDialog::addDateRangeFilter(const char* caption,
+                                                                              const char* fromName,
+                                                                              const char* toName)
+{
+    auto* from = new CheckedDatePicker(GroupBox1);
+    from->setObjectName(QString::fromLatin1(fromName));
+    auto* to = new CheckedDatePicker(GroupBox1);
+    to->setObjectName(QString::fromLatin1(toName));
+    auto* separator = new QLabel(N_("a"), GroupBox1);
+    addFilter(caption, {from, separator, to});
+    return {from, to};
+}
+
+QComboBox* TListDialog::addComboFilter(const char* caption, const char* name, const QStringList& items)
+{
+    auto* combo = new QComboBox(GroupBox1);
+    combo->setObjectName(QString::fromLatin1(name));
+    combo->addItems(items);
+    combo->setMinimumWidth(110);
+    addFilter(caption, {combo});
+    return combo;
+}
+
+QCheckBox* TListDialog::addCheckFilter(const char* caption, const char* name)
+{
+    auto* box = new QCheckBox(QString::fromUtf8(caption), GroupBox1);
+    box->setObjectName(QString::fromLatin1(name));
+    addFilter("", {box});
+    return box;
+}
+
+void TListDialog::addFilter(const char* caption, const QList<QWidget*>& controls)
+{
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    auto* label = new QLabel(QString::fromUtf8(caption), GroupBox1);
+    label->setBuddy(controls.first());
+    column->addWidget(label);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    for (QWidget* control : controls)
+        row->addWidget(control);
+    column->addLayout(row);
+    filterLayout_->insertLayout(filterLayout_->count() - 1, column);
+}
+
+QPushButton* TListDialog::addButton(const char* caption, const char* name, const QString& icon)
+{
+    auto* button = new QPushButton(programIcon(icon), QString::fromUtf8(caption), ButtonPanel);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    button->setMinimumWidth(96);
+    buttonLayout_->addWidget(button);
+    return button;
+}
+
+QAction* TListDialog::addListAction(const char* caption, const char* name, QPushButton* button)
+{
+    auto* action = new QAction(button->icon(), QString::fromUtf8(caption), this);
+    action->setObjectName(QString::fromLatin1(name));
+    connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    connect(action, &QAction::enabledChanged, button, &QPushButton::setEnabled);
+    GridPopupMenu->addAction(action);
+    return action;
+}
+
+void TListDialog::FormCreate()
+{
+    translateComponent(this);
+    QList<GridColumn> translated = columns_;
+    for (GridColumn& column : translated)
+        column.title = _(column.title);
+    rGrid->setColumns(translated);
+}
+
+int TListDialog::search()
+{
+    const int result = buildAndOpenQuery();
+    if (result == 1)
+        showMessage(MessageWarning, _(noDataText_));
+    else
+        hideMessage();
+    focusAfterSearch(result);
+    return result;
+}
+
+void TListDialog::focusAfterSearch(int result)
+{
+    if (result == 0) {
+        rGrid->setFocus();
+        acceptButton_->setDefault(true);
+        return;
+    }
+    if (firstFilter_)
+        firstFilter_->setFocus();
+    if (SearchBitBtn)
+        SearchBitBtn->setDefault(true);
+}
+
+void TListDialog::showMessage(int kind, const QString& text)
+{
+    QString prefix;
+    QString icon;
+    if (kind == MessageWarning) {
+        prefix = _("Avvertenza.\n");
+        icon = QStringLiteral("warning.svg");
+    } else if (kind == MessageError) {
+        prefix = _("Errore.\n");
+        icon = QStringLiteral("error.svg");
+    } else {
+        icon = QStringLiteral("information.svg");
+    }
+    Image1->setPixmap(programIcon(icon).pixmap(32, 32));
+    MessageLabel->setText(prefix + text);
+    MessagePanel->setVisible(true);
+}
+
+void TListDialog::hideMessage()
+{
+    MessageLabel->clear();
+    MessagePanel->setVisible(false);
+}
+
+int TListDialog::refreshKeepPosition()
+{
+    const Query::Bookmark bookmark = rADOQuery.bookmark();
+    try {
+        rADOQuery.open();
+    } catch (...) {
+        closeQuery();
+        throw;
+    }
+    if (bookmark >= 0 && bookmark < rADOQuery.recordCount())
+        rADOQuery.gotoBookmark(bookmark);
+    rGrid->refresh();
+    return 0;
+}
+
+void TListDialog::reject()
+{
+    done(2);
+}
+
+void TListDialog::rGridTitleClick(const QString& field)
+{
+    if (applyTitleSort(field))
+        search();
+}
+
+bool TListDialog::applyTitleSort(const QString& field)
+{
+    for (const GridColumn& column : columns_) {
+        if (column.field == field) {
+            orderBy = titleSortMap_.value(field, field);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TListDialog::SearchBitBtnClick()
+{
+    search();
+}
+
+void TListDialog::FormActivate()
+{
+    if (firstFilter_)
+        firstFilter_->setFocus();
+    setWindowState(windowState() | Qt::WindowMaximized);
+    search();
+}
+
+void TListDialog::closeQuery()
+{
+    rADOQuery.close();
+    rGrid->refresh();
+}
+
+void TListDialog::openQuery(const ListQueryText& text)
+{
+    try {
+        openQueryOrThrow(text);
+    } catch (const DatabaseError&) {
+        // A list that cannot be read shows as an empty list.
+    }
+}
+
+void TListDialog::openQueryOrThrow(const ListQueryText& text)
+{
+    closeQuery();
+    text.applyTo(rADOQuery);
+    try {
+        rADOQuery.open();
+    } catch (...) {
+        // Rows read before the failure must not stay behind.
+        closeQuery();
+        throw;
+    }
+    rGrid->refresh();
+}
+
+void TListDialog::printList(const QString& reportFileName, const char* printCaption)
+{
+    if (!hasRows()) {
+        warnNothingToPrint(printCaption);
+        return;
+    }
+    showReport(mainForm->getReportDirectory(), reportFileName, &rADOQuery, this);
+}
+
+void TListDialog::warnNothingToPrint(const char* printCaption)
+{
+    messageBox(_("Esegui una ricerca prima di stampare i risultati."), _(printCaption), MsgIcon::Warning, {MsgOk});
+}
+
+void TListDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (event->spontaneous())
+        return;
+    centreOnScreen();
+    // Once the window is on screen; windows opened from the list and closed again do not show it anew,
+    // so their return leaves the list as it was.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            FormActivate();
+    });
+    FormShow();
+}
+
+void TListDialog::centreOnScreen()
+{
+    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+TMainForm* mainFormOf(QWidget* owner)
+{
+    for (QWidget* widget = owner; widget; widget = widget->parentWidget()) {
+        if (auto* mainForm = qobject_cast<TMainForm*>(widget))
+            return mainForm;
+    }
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* mainForm = qobject_cast<TMainForm*>(widget))
+            return mainForm;
+    }
+    return nullptr;
+}
