@@ -88,7 +88,7 @@ void TMainForm::buildToolBar()
     bar->setMovable(false);
     bar->setFloatable(false);
     bar->setIconSize(QSize(24, 24));
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     bar->setMinimumHeight(42);
     addToolBar(Qt::TopToolBarArea, bar);
     const QList<std::pair<QAction*, const char*>> buttons = {
@@ -98,7 +98,7 @@ void TMainForm::buildToolBar()
     for (const auto& [action, caption] : buttons) {
         auto* button = new QToolButton(bar);
         button->setObjectName(action->objectName() + QStringLiteral("Button"));
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setAutoRaise(true);
         button->setIcon(action->icon());
         button->setText(caption ? QString::fromUtf8(caption) : action->text());

@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QTextDocument>
+#include <QScreen>
 #include <QToolBar>
 
 #include <cmath>
@@ -239,10 +240,17 @@ std::unique_ptr<QPrintPreviewDialog> createPrintPreview(QTextDocument& document,
     dialog->setWindowTitle(title);
     QObject::connect(dialog.get(), &QPrintPreviewDialog::paintRequested, dialog.get(),
                      [&document](QPrinter* target) { document.print(target); });
+    // Big enough to read a page, but never beyond the screen.
+    const QRect screen = dialog->screen()->availableGeometry();
+    dialog->resize(std::min(1000, screen.width()), std::min(860, screen.height()));
     if (auto* toolBar = dialog->findChild<QToolBar*>()) {
-        toolBar->addSeparator();
-        QAction* savePdf = toolBar->addAction(dialog->style()->standardIcon(QStyle::SP_DialogSaveButton),
-                                              _("Salva come PDF"));
+        // First on the tool bar, so that it never disappears into the overflow menu.
+        QAction* first = toolBar->actions().value(0);
+        auto* savePdf = new QAction(dialog->style()->standardIcon(QStyle::SP_DialogSaveButton), _("Salva come PDF"),
+                                    toolBar);
+        savePdf->setShortcut(QKeySequence::Save);
+        toolBar->insertAction(first, savePdf);
+        toolBar->insertSeparator(first);
         savePdf->setObjectName(QStringLiteral("SavePdfAction"));
         QWidget* preview = dialog.get();
         QObject::connect(savePdf, &QAction::triggered, preview, [preview, &document, &printer, title] {

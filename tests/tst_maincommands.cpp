@@ -1,0 +1,181 @@
+// The main window's commands: menu, tool bar, and the commands whose windows the program has.
+
+#include "Main.h"
+#include "Registry.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+QStringList actionNames(const QList<QAction*>& actions)
+{
+    QStringList names;
+    for (QAction* action : actions)
+        names.append(action->isSeparator() ? QStringLiteral("-") : action->objectName());
+    return names;
+}
+
+} // namespace
+
+class TestMainCommands : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        fixture = std::make_unique<TestFixture>();
+        database = fixture->createDatabase(
+            QStringLiteral("main.db"),
+            {QStringLiteral("insert into t_agent (a_agent_id, a_name) values ('007', 'Mario Rossi')")});
+        form = std::make_unique<TMainForm>();
+        form->readRegistry();
+        openSqlite(form->connection(), database);
+        QCOMPARE(form->selectAgent(), 0);
+    }
+    void cleanup()
+    {
+        form.reset();
+        fixture.reset();
+    }
+
+    void menuHoldsEveryCommand()
+    {
+        const QList<QAction*> menus = form->menuBar()->actions();
+        QStringList titles;
+        QList<QStringList> items;
+        for (QAction* menu : menus) {
+            titles.append(menu->text());
+            items.append(actionNames(menu->menu()->actions()));
+        }
+        QCOMPARE(titles, QStringList({"&1 Menu Ordini", "&2 Menu Clienti", "&3 Menu Aggiornamento", "?"}));
+        QCOMPARE(items[0], QStringList({"NewAction", "ListOrdersAction", "OrdersSituationAction", "InevaseAction",
+                                        "DisplayProductsAction", "-", "NotifiedArticlesAction"}));
+        QCOMPARE(items[1], QStringList({"CustomerAction", "StatisticsAction", "SelectAgentAction"}));
+        QCOMPARE(items[2], QStringList({"SyncAction"}));
+        QCOMPARE(items[3], QStringList({"SelectArticleImageDirectoryAction", "Info1", "CloseAction"}));
+    }
+
+    void toolBarShowsItsCaptionsAndFollowsTheActions()
+    {
+        auto* bar = component<QToolBar>(form.get(), "ActionToolBar1");
+        QStringList captions;
+        QList<bool> enabled;
+        for (QToolButton* button : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            if (button->objectName().endsWith(QStringLiteral("ActionButton"))) {
+                captions.append(button->text());
+                enabled.append(button->isEnabled());
+            }
+        }
+        QCOMPARE(captions, QStringList({"Lista &Clienti", "Lista &Ordini", "&Nuovo", "S&ituazione Ordini",
+                                        "&Righe Inevase", "S&tatistiche", "&Sincronizza", "&Esci"}));
+        // Only the windows the program has can be opened yet.
+        QCOMPARE(enabled, QList<bool>({true, false, false, false, false, false, false, true}));
+    }
+
+    void customerCommandBrowsesTheCustomerList()
+    {
+        QString opened;
+        whenModalShown([&](QWidget* window) {
+            opened = window->objectName();
+            qobject_cast<QDialog*>(window)->reject();
+        });
+        component<QAction>(form.get(), "CustomerAction")->trigger();
+        QCOMPARE(opened, QStringLiteral("CustomerDialog"));
+    }
+
+    void agentCommandKeepsTheAgentWhenClosed_data()
+    {
+        QTest::addColumn<bool>("secondAgent");
+        QTest::addColumn<bool>("windowShown");
+        QTest::newRow("one agent: taken again without asking") << false << false;
+        QTest::newRow("several agents: closed window keeps the agent") << true << true;
+    }
+    void agentCommandKeepsTheAgentWhenClosed()
+    {
+        QFETCH(bool, secondAgent);
+        QFETCH(bool, windowShown);
+        if (secondAgent)
+            TestFixture::execute(database, {"insert into t_agent (a_agent_id, a_name) values ('001', 'Anna Bianchi')"});
+        bool shown = false;
+        QPointer<QTimer> watcher = whenModalShown([&](QWidget* window) {
+            shown = true;
+            qobject_cast<QDialog*>(window)->reject();
+        });
+        component<QAction>(form.get(), "SelectAgentAction")->trigger();
+        delete watcher;
+        QCOMPARE(shown, windowShown);
+        QCOMPARE(form->getAgentId(), QStringLiteral("007"));
+        QCOMPARE(form->statusPanelText(1), QStringLiteral("Agente: 007 Mario Rossi"));
+    }
+
+    void folderChoiceIsStoredOnlyWhenChosen_data()
+    {
+        QTest::addColumn<bool>("choose");
+        QTest::newRow("chosen") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void folderChoiceIsStoredOnlyWhenChosen()
+    {
+        QFETCH(bool, choose);
+        const QString sheets = fixture->path(QStringLiteral("sheets"));
+        QDir().mkpath(sheets);
+        whenModalShown([&](QWidget* window) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(),
+                     QStringLiteral("Seleziona la cartella contenente le immagini da catalogo."));
+            if (!choose) {
+                dialog->reject();
+                return;
+            }
+            dialog->setDirectory(sheets);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        component<QAction>(form.get(), "SelectArticleImageDirectoryAction")->trigger();
+        Registry registry;
+        registry.openKey(QStringLiteral("\\Software\\Zelto\\QuorlaAgent"), false);
+        const QString stored = registry.readString(QStringLiteral("ArticleImageDirectory"));
+        QCOMPARE(form->getArticleImageDirectory(), choose ? sheets : QString());
+        QCOMPARE(stored, choose ? sheets : QString());
+    }
+
+    void infoCommandShowsTheInfoBox()
+    {
+        QString opened;
+        whenModalShown([&](QWidget* window) {
+            opened = window->objectName();
+            qobject_cast<QDialog*>(window)->reject();
+        });
+        component<QAction>(form.get(), "Info1")->trigger();
+        QCOMPARE(opened, QStringLiteral("SplashDlg"));
+    }
+
+    void closeCommandAsksFirst()
+    {
+        form->show();
+        fixture->boxes.answers = {MsgNo};
+        component<QAction>(form.get(), "CloseAction")->trigger();
+        QVERIFY(form->isVisible());
+        QCOMPARE(fixture->boxes.texts(), QStringList({QStringLiteral("Vuoi uscire?")}));
+        fixture->boxes.answers = {MsgYes};
+        component<QAction>(form.get(), "CloseAction")->trigger();
+        QVERIFY(!form->isVisible());
+    }
+
+private:
+    std::unique_ptr<TestFixture> fixture;
+    std::unique_ptr<TMainForm> form;
+    QString database;
+};
+
+QTEST_MAIN(TestMainCommands)
+#include "tst_maincommands.moc"
