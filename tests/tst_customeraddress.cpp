@@ -33,26 +33,6 @@ const QStringList addressRows = {
     "a_country) values ('0', 'C001', 'Alfa', 'Via Roma 1', 'Roma', '00100', 'IT')",
 };
 
-QStringList listed(QWidget* dialog, int section = 0)
-{
-    QAbstractItemModel* model = component<DataSetGrid>(dialog, "rGrid")->model();
-    QStringList values;
-    for (int row = 0; row < model->rowCount(); ++row)
-        values.append(model->index(row, section).data().toString());
-    return values;
-}
-
-void selectRow(QWidget* dialog, int row)
-{
-    auto* grid = component<DataSetGrid>(dialog, "rGrid");
-    grid->setCurrentIndex(grid->model()->index(row, 0));
-}
-
-void press(QWidget* dialog, const char* button)
-{
-    component<QPushButton>(dialog, button)->click();
-}
-
 CustomerAddressObject untouchedAddress()
 {
     CustomerAddressObject address;
@@ -100,8 +80,8 @@ private slots:
         QFETCH(QStringList, names);
         TCustomerAddress dialog(customerId, form.get());
         QCOMPARE(dialog.buildAndOpenQuery(), ids.isEmpty() ? 1 : 0);
-        QCOMPARE(listed(&dialog), ids);
-        QCOMPARE(listed(&dialog, 1), names);
+        QCOMPARE(gridColumn(&dialog), ids);
+        QCOMPARE(gridColumn(&dialog, 1), names);
     }
 
     void titleClickSortsByNameThenAddress()
@@ -109,10 +89,10 @@ private slots:
         TCustomerAddress dialog(QStringLiteral("C002"), form.get());
         dialog.buildAndOpenQuery();
         dialog.rGridTitleClick(QStringLiteral("A_CITY"));
-        QCOMPARE(listed(&dialog), QStringList({"D1", "D2", "0"}));
+        QCOMPARE(gridColumn(&dialog), QStringList({"D1", "D2", "0"}));
         dialog.rGridTitleClick(QStringLiteral("A_NAME"));
         QCOMPARE(dialog.getOrderBy(), QStringLiteral("A_NAME, A_ADDRESS"));
-        QCOMPARE(listed(&dialog), QStringList({"0", "D2", "D1"}));
+        QCOMPARE(gridColumn(&dialog), QStringList({"0", "D2", "D1"}));
     }
 
     void selectShippingAddressCopiesTheChosenRow_data()
@@ -124,11 +104,11 @@ private slots:
         QTest::newRow("OK on the first row") << "C002" << ChoiceAction([](TCustomerAddress* dialog) { press(dialog, "OkBitBtn"); })
                                              << 1 << "0";
         QTest::newRow("OK on a delivery address") << "C002" << ChoiceAction([](TCustomerAddress* dialog) {
-            selectRow(dialog, 1);
+            selectGridRow(dialog, 1);
             press(dialog, "OkBitBtn");
         }) << 1 << "D1";
         QTest::newRow("Cancel") << "C002" << ChoiceAction([](TCustomerAddress* dialog) {
-            selectRow(dialog, 1);
+            selectGridRow(dialog, 1);
             press(dialog, "CancelBitBtn");
         }) << 2 << "";
         QTest::newRow("close button") << "C002" << ChoiceAction([](TCustomerAddress* dialog) { dialog->close(); }) << 2 << "";
@@ -188,7 +168,7 @@ private slots:
         TestFixture::execute(database, {QStringLiteral("drop table t_shipping_address")});
         QStringList rowsShown{"not looked at"};
         whenModalShown([&rowsShown](QWidget* modal) {
-            rowsShown = listed(modal);
+            rowsShown = gridColumn(modal);
             press(modal, "OkBitBtn");
         });
         CustomerAddressObject address = untouchedAddress();

@@ -44,21 +44,6 @@ const QStringList customerRows = {
     "a_country) values ('D2', 'C002', 'Beta Negozio', 'Via Pepe 9', 'Asti', '14100', 'IT')",
 };
 
-QStringList listed(QWidget* dialog, int section = 0)
-{
-    QAbstractItemModel* model = component<DataSetGrid>(dialog, "rGrid")->model();
-    QStringList values;
-    for (int row = 0; row < model->rowCount(); ++row)
-        values.append(model->index(row, section).data().toString());
-    return values;
-}
-
-void selectRow(QWidget* dialog, int row)
-{
-    auto* grid = component<DataSetGrid>(dialog, "rGrid");
-    grid->setCurrentIndex(grid->model()->index(row, 0));
-}
-
 void doubleClickRow(QWidget* dialog, int row)
 {
     // A real double click: the first press picks the row, the second one activates it.
@@ -66,11 +51,6 @@ void doubleClickRow(QWidget* dialog, int row)
     const QPoint centre = grid->visualRect(grid->model()->index(row, 1)).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, centre);
-}
-
-void press(QWidget* dialog, const char* button)
-{
-    component<QPushButton>(dialog, button)->click();
 }
 
 // Calls action with the first modal window of type T shown from now on; other modal windows (the one
@@ -98,19 +78,19 @@ void whenShown(std::function<void(T*)> action)
 void answerAddressChoice(const QString& id)
 {
     whenShown<TCustomerAddress>([id](TCustomerAddress* choice) {
-        const QStringList ids = listed(choice);
+        const QStringList ids = gridColumn(choice);
         if (id.isEmpty()) {
             press(choice, "CancelBitBtn");
             return;
         }
-        selectRow(choice, static_cast<int>(ids.indexOf(id)));
+        selectGridRow(choice, static_cast<int>(ids.indexOf(id)));
         press(choice, "OkBitBtn");
     });
 }
 
 int rowOf(QWidget* dialog, const QString& customerId)
 {
-    return static_cast<int>(listed(dialog).indexOf(customerId));
+    return static_cast<int>(gridColumn(dialog).indexOf(customerId));
 }
 
 DialogAction doubleClickOn(const QString& customerId)
@@ -121,7 +101,7 @@ DialogAction doubleClickOn(const QString& customerId)
 DialogAction chooseAddress(const QString& customerId, const QString& addressId)
 {
     return [customerId, addressId](TCustomerDialog* dialog) {
-        selectRow(dialog, rowOf(dialog, customerId));
+        selectGridRow(dialog, rowOf(dialog, customerId));
         answerAddressChoice(addressId);
         press(dialog, "DetailBitBtn");
     };
@@ -193,7 +173,7 @@ private slots:
         component<QLineEdit>(&dialog, "NameEdit")->setText(name);
         component<QLineEdit>(&dialog, "FiscalEdit")->setText(fiscal);
         QCOMPARE(dialog.search(), result);
-        QCOMPARE(listed(&dialog), ids);
+        QCOMPARE(gridColumn(&dialog), ids);
         QCOMPARE(dialog.currentCustomerId(), ids.value(0));
     }
 
@@ -218,7 +198,7 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QTRY_VERIFY(dialog.isMaximized());
-        QCOMPARE(listed(&dialog).size(), 3);
+        QCOMPARE(gridColumn(&dialog).size(), 3);
         component<QLineEdit>(&dialog, "NameEdit")->setText(name);
         QTest::keyClick(component<QLineEdit>(&dialog, "NameEdit"), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget()->objectName(), focus);
@@ -246,7 +226,7 @@ private slots:
         dialog.rGridTitleClick(QStringLiteral("A_CUSTOMER_ID"));
         dialog.rGridTitleClick(field);
         QCOMPARE(dialog.getOrderBy(), orderBy);
-        QCOMPARE(listed(&dialog), ids);
+        QCOMPARE(gridColumn(&dialog), ids);
     }
 
     void selectCustomerByMode_data()
@@ -290,11 +270,11 @@ private slots:
             press(dialog, "SearchBitBtn");
         }, pressOk}) << 2 << "" << "" << "";
         QTest::newRow("address of A, then OK on B: B with its own address")
-            << 1 << steps({chooseAddress("C002", "D2"), [](TCustomerDialog* dialog) { selectRow(dialog, rowOf(dialog, "C001")); }, pressOk})
+            << 1 << steps({chooseAddress("C002", "D2"), [](TCustomerDialog* dialog) { selectGridRow(dialog, rowOf(dialog, "C001")); }, pressOk})
             << 1 << "C001" << "0" << "Alfa";
         QTest::newRow("address of A, B, back on A, OK: A with the address")
-            << 1 << steps({chooseAddress("C002", "D2"), [](TCustomerDialog* dialog) { selectRow(dialog, rowOf(dialog, "C001")); },
-                           [](TCustomerDialog* dialog) { selectRow(dialog, rowOf(dialog, "C002")); }, pressOk})
+            << 1 << steps({chooseAddress("C002", "D2"), [](TCustomerDialog* dialog) { selectGridRow(dialog, rowOf(dialog, "C001")); },
+                           [](TCustomerDialog* dialog) { selectGridRow(dialog, rowOf(dialog, "C002")); }, pressOk})
             << 1 << "C002" << "D2" << "Beta Negozio";
     }
     void selectCustomerByMode()
@@ -308,7 +288,7 @@ private slots:
         bool shown = false;
         whenShown<TCustomerDialog>([&shown, action](TCustomerDialog* dialog) {
             shown = true;
-            const bool listedAtOnce = QTest::qWaitFor([dialog] { return listed(dialog).size() == 3; });
+            const bool listedAtOnce = QTest::qWaitFor([dialog] { return gridColumn(dialog).size() == 3; });
             if (listedAtOnce)
                 action(dialog);
             if (dialog->isVisible())

@@ -96,15 +96,6 @@ QStringList orderInserts()
     return statements;
 }
 
-QStringList listed(TListDialog* dialog, int section = 0)
-{
-    QAbstractItemModel* model = component<DataSetGrid>(dialog, "rGrid")->model();
-    QStringList values;
-    for (int row = 0; row < model->rowCount(); ++row)
-        values.append(model->index(row, section).data().toString());
-    return values;
-}
-
 void clickTitle(TListDialog* dialog, int section)
 {
     QHeaderView* header = component<DataSetGrid>(dialog, "rGrid")->horizontalHeader();
@@ -178,7 +169,7 @@ private slots:
         QFETCH(QStringList, ids);
         dialog->NameEdit->setText(text);
         dialog->search();
-        QCOMPARE(listed(dialog.get()), ids);
+        QCOMPARE(gridColumn(dialog.get()), ids);
         QCOMPARE(dialog->query().sql().contains(QStringLiteral(":name")), !text.isEmpty());
         QCOMPARE(dialog->query().param(QStringLiteral("name")).toString(), text.isEmpty() ? QString() : u'%' + text.toLower() + u'%');
     }
@@ -223,7 +214,7 @@ private slots:
             dialog->ToPicker->setDate(to);
         }
         dialog->search();
-        QCOMPARE(listed(dialog.get()), ids);
+        QCOMPARE(gridColumn(dialog.get()), ids);
         if (to.isValid())
             QCOMPARE(dialog->query().param(QStringLiteral("dateto")).toString(), to.addDays(1).toString(Qt::ISODate));
     }
@@ -242,7 +233,7 @@ private slots:
         QFETCH(QStringList, ids);
         dialog->StatusComboBox->setCurrentIndex(index);
         dialog->search();
-        QCOMPARE(listed(dialog.get()), ids);
+        QCOMPARE(gridColumn(dialog.get()), ids);
     }
 
     void searchShowsAndHidesTheNoDataWarning()
@@ -262,10 +253,10 @@ private slots:
     void failingQueryShowsAsNothingFound()
     {
         dialog->search();
-        QCOMPARE(listed(dialog.get()).size(), orders.size());
+        QCOMPARE(gridColumn(dialog.get()).size(), orders.size());
         dialog->table = QStringLiteral("t_missing");
         QCOMPARE(dialog->search(), 1);
-        QCOMPARE(listed(dialog.get()), QStringList());
+        QCOMPARE(gridColumn(dialog.get()), QStringList());
         QVERIFY(!dialog->query().isActive());
         QCOMPARE(component<QLabel>(dialog.get(), "MessageLabel")->text(),
                  QStringLiteral("Avvertenza.\nNessun ordine trovato in base ai dati di ricerca impostati."));
@@ -294,15 +285,15 @@ private slots:
         dialog->NameEdit->setText(QStringLiteral("A"));
         dialog->StatusComboBox->setCurrentIndex(1);
         dialog->search();
-        QCOMPARE(listed(dialog.get()), QStringList({"O1", "O3", "O6", "O7", "O8"}));
+        QCOMPARE(gridColumn(dialog.get()), QStringList({"O1", "O3", "O6", "O7", "O8"}));
         TestFixture::execute(fixture->path(QStringLiteral("list.db")),
                              {QStringLiteral("update t_order set a_city = 'Ancona' where a_order_id = 'O7'")});
         clickTitle(dialog.get(), 2);
         QCOMPARE(dialog->getOrderBy(), QStringLiteral("A_CITY"));
-        QCOMPARE(listed(dialog.get()), QStringList({"O7", "O1", "O3", "O6", "O8"}));
+        QCOMPARE(gridColumn(dialog.get()), QStringList({"O7", "O1", "O3", "O6", "O8"}));
         clickTitle(dialog.get(), 1);
         QCOMPARE(dialog->getOrderBy(), QStringLiteral("A_NAME, A_ORDER_ID"));
-        QCOMPARE(listed(dialog.get()), QStringList({"O8", "O3", "O1", "O6", "O7"}));
+        QCOMPARE(gridColumn(dialog.get()), QStringList({"O8", "O3", "O1", "O6", "O7"}));
     }
 
     void titleClickTakesOnlyTheGridsColumns()
@@ -328,7 +319,7 @@ private slots:
         TestFixture::execute(fixture->path(QStringLiteral("list.db")),
                              {QStringLiteral("delete from t_order where a_order_id > 'O2'")});
         dialog->refreshKeepPosition();
-        QCOMPARE(listed(dialog.get()), QStringList({"O1", "O2"}));
+        QCOMPARE(gridColumn(dialog.get()), QStringList({"O1", "O2"}));
         QCOMPARE(dialog->query().asString(QStringLiteral("a_order_id")), QStringLiteral("O1"));
     }
 
@@ -370,7 +361,7 @@ private slots:
         QVERIFY(dialog->isMaximized());
         QCOMPARE(QApplication::focusWidget(), component<DataSetGrid>(dialog.get(), "rGrid"));
         QVERIFY(component<QPushButton>(dialog.get(), "OkBitBtn")->isDefault());
-        QCOMPARE(listed(dialog.get()).size(), orders.size());
+        QCOMPARE(gridColumn(dialog.get()).size(), orders.size());
 
         // A window opened from the list gives the focus back without a new search.
         QDialog child(dialog.get());

@@ -1,6 +1,7 @@
 #include "ProgressDialog.h"
 
 #include "Translation.h"
+#include "WindowPlacement.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -262,7 +263,7 @@ void TProgressDialog::setWindowHeight(int height)
 
 void TProgressDialog::showEvent(QShowEvent* event)
 {
-    centreOnScreen();
+    centreOnScreen(this);
     QDialog::showEvent(event);
 }
 
@@ -273,8 +274,3 @@ void TProgressDialog::keyPressEvent(QKeyEvent* event)
         QDialog::keyPressEvent(event);
 }
 
-void TProgressDialog::centreOnScreen()
-{
-    if (const QScreen* display = screen())
-        move(display->availableGeometry().center() - rect().center());
-}

@@ -62,7 +62,6 @@ private:
     void FormCreate();
     void buildComponents();
     void setWindowHeight(int height);
-    void centreOnScreen();
 
     QFrame* Panel2 = nullptr;
     QGroupBox* GroupBox = nullptr;

@@ -3,6 +3,7 @@
 #include "DataSetGrid.h"
 #include "Main.h"
 #include "Translation.h"
+#include "WindowPlacement.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -128,18 +129,8 @@ void TSelectAgentDialogDlg::reject()
 
 void TSelectAgentDialogDlg::showEvent(QShowEvent* event)
 {
-    centreOnScreen();
+    centreOnScreen(this);
     QDialog::showEvent(event);
-}
-
-void TSelectAgentDialogDlg::centreOnScreen()
-{
-    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
 }
 
 int showSelectAgentDialog(QString& agentId, QString& agentName, TMainForm* owner)

@@ -40,7 +40,6 @@ private:
     friend int showSelectAgentDialog(QString& agentId, QString& agentName, TMainForm* owner);
 
     void buildComponents();
-    void centreOnScreen();
 
     QString orderBy;
     Query rADOQuery;

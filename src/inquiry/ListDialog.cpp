@@ -5,6 +5,7 @@
 #include "Main.h"
 #include "MessageBox.h"
 #include "Translation.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -501,7 +502,7 @@ void TListDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    centreOnScreen();
+    centreOnScreen(this);
     // Once the window is on screen; windows opened from the list and closed again do not show it anew,
     // so their return leaves the list as it was.
     QTimer::singleShot(0, this, [this] {
@@ -509,16 +510,6 @@ void TListDialog::showEvent(QShowEvent* event)
             FormActivate();
     });
     FormShow();
-}
-
-void TListDialog::centreOnScreen()
-{
-    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
 }
 
 TMainForm* mainFormOf(QWidget* owner)

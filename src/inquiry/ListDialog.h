@@ -202,7 +202,6 @@ private:
     void buildListPart();
     void buildSearchBox();
     void buildButtonPanel(SearchBox searchBox);
-    void centreOnScreen();
 
     const char* noDataText_ = "";
     QHash<QString, QString> titleSortMap_;

@@ -4,6 +4,9 @@
 #include "IniFile.h"
 #include "Registry.h"
 
+#include "DataSetGrid.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -163,4 +166,24 @@ void openSqlite(Connection& connection, const QString& databaseFile)
     connection.setDatabaseKind(QStringLiteral("2"));
     connection.setConnectionString(QStringLiteral("Data Source=QuorlaAgent"));
     connection.open();
+}
+
+QStringList gridColumn(QWidget* window, int section)
+{
+    QAbstractItemModel* model = component<DataSetGrid>(window, "rGrid")->model();
+    QStringList values;
+    for (int row = 0; row < model->rowCount(); ++row)
+        values.append(model->index(row, section).data().toString());
+    return values;
+}
+
+void selectGridRow(QWidget* window, int row)
+{
+    auto* grid = component<DataSetGrid>(window, "rGrid");
+    grid->setCurrentIndex(grid->model()->index(row, 0));
+}
+
+void press(QWidget* window, const char* button)
+{
+    component<QAbstractButton>(window, button)->click();
 }

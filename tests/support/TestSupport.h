@@ -66,6 +66,13 @@ T* component(QObject* window, const char* name)
     return found;
 }
 
+// The texts of one column of a window's grid "rGrid", top to bottom.
+QStringList gridColumn(QWidget* window, int section = 0);
+// Makes a row of the window's grid "rGrid" the current one.
+void selectGridRow(QWidget* window, int row);
+// Clicks a window's button.
+void press(QWidget* window, const char* button);
+
 // The schema script of the local database, split into statements.
 QStringList schemaStatements();
 
