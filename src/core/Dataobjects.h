@@ -12,6 +12,7 @@ class Query;
 // address. All texts are empty when constructed.
 class CustomerAddressObject {
 public:
+    virtual ~CustomerAddressObject() = default;
     // Copies the current row into the object; 1, changing nothing, when the data set has no row, else 0.
     // A missing column throws DatabaseError and leaves the object unchanged.
     virtual int loadFromDataSet(const Query& dataSet);
@@ -52,6 +53,7 @@ private:
 // the work at hand (empty when none was chosen).
 class CustomerObject {
 public:
+    virtual ~CustomerObject() = default;
     // Copies the current row of a t_customer result into the 22 texts and the percentage; the embedded
     // address is left alone. 1, changing nothing, when the data set has no row, else 0. A missing
     // column throws DatabaseError and leaves the object unchanged.
