@@ -109,6 +109,24 @@ public:
 
     void showInfo();
 
+    // Synchronisation, maintenance at start, news file and program update (defined in src/sync).
+    int syncDatabase();
+    void closeQueries();
+    int updateIndexes();
+    void addIndexIfMissing(QString& script, const QString& indexName, const QString& createStatement);
+    int launchSqlScript(const QString& scriptPath);
+    QString getOdbcDriverDirectory();
+    int updateOrderStatus();
+    void deleteFiles(const QString& folder, const QString& pattern);
+    QString getTempDirectory();
+    QString getTempFileName(const QString& folder, const QString& prefix);
+    QString createTempFile(const QString& content, const QString& folder, const QString& extension,
+                           const QString& prefix);
+    int deleteTempFile(const QString& path);
+    int updateArticleFile();
+    int showNewsUpdate();
+    QString DownloadSetup(const QString& link);
+
     bool isStartupAborted() const { return abortStartup; }
     QString statusPanelText(int panel) const;
     void showLastUpdate();
@@ -147,6 +165,7 @@ private:
 
     Connection QuorlaAgentConnection;
     Query SequenceQuery{&QuorlaAgentConnection};
+    Query TmpADOQuery{&QuorlaAgentConnection};
     TLoginDlg* loginDlg = nullptr;
     QAction* NewAction = nullptr;
     QAction* ListOrdersAction = nullptr;
