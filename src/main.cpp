@@ -9,7 +9,6 @@ int main(int argc, char** argv)
     Application app(argc, argv);
     setFixedFormats();
     Application::setApplicationName(QStringLiteral("quorlaAgent"));
-    Application::setApplicationDisplayName(QStringLiteral("quorlaAgent"));
     Application::setWindowIcon(QIcon(QStringLiteral(":/icons/logo.svg")));
     try {
         TMainForm mainForm;

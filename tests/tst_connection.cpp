@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString sqliteOdbcDriver = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so");
+const QString sqliteOdbcDriver = QStringLiteral(QA_SQLITE_ODBC_DRIVER);
 
 QString markerOf(Connection& connection)
 {

@@ -349,17 +349,33 @@ private slots:
         QCOMPARE(fixture->boxes.boxes.first().icon, MsgIcon::Warning);
     }
 
-    void commandsOfLaterWindowsAreDisabled()
+    void ledgerAndOrderSituationOpenForTheCurrentCustomer_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("open ledger items") << "LedgerBitBtn" << "CustomerLedgerEntry";
+        QTest::newRow("order situation") << "OpenOrdersBitBtn" << "SalesHeaderDialog";
+    }
+    void ledgerAndOrderSituationOpenForTheCurrentCustomer()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, window);
+        TCustomerDialog dialog(agent, form.get(), form.get(), CustomerBrowseMode);
+        dialog.search();
+        selectGridRow(&dialog, 0);
+        QString opened;
+        whenModalShown([&](QWidget* shown) {
+            opened = shown->objectName();
+            qobject_cast<QDialog*>(shown)->reject();
+        });
+        press(&dialog, button.toLatin1().constData());
+        QCOMPARE(opened, window);
+    }
+
+    void newOrderWaitsForTheOrderWindow()
     {
         TCustomerDialog dialog(agent, form.get(), form.get(), CustomerBrowseMode);
-        for (const char* name : {"LedgerBitBtn", "NuovoOrdineBitBtn", "OpenOrdersBitBtn"})
-            QVERIFY2(!component<QPushButton>(&dialog, name)->isEnabled(), name);
-        QStringList enabledActions;
-        for (QAction* action : component<QMenu>(&dialog, "GridPopupMenu")->actions()) {
-            if (action->isEnabled())
-                enabledActions.append(action->objectName());
-        }
-        QCOMPARE(enabledActions, QStringList{"AddressesAction"});
+        QVERIFY(!component<QPushButton>(&dialog, "NuovoOrdineBitBtn")->isEnabled());
     }
 
 private:

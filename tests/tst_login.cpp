@@ -14,10 +14,15 @@
 
 namespace {
 
-// Shows the dialog modally and lets action work on it while it is on screen.
+// Shows the dialog modally and lets action work on it while it is on screen; a failed check inside
+// action still closes the dialog, so the test fails instead of waiting.
 int showAndDo(TLoginDlg& dialog, const std::function<void()>& action)
 {
-    whenModalShown([&](QWidget*) { action(); });
+    whenModalShown([&](QWidget*) {
+        action();
+        if (dialog.isVisible())
+            dialog.done(-1);
+    });
     return dialog.exec();
 }
 

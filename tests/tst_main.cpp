@@ -199,6 +199,39 @@ private slots:
         }
     }
 
+    void connectionValuesFollowTheKind_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("dataSource");
+        // A data source of its own: the ODBC driver manager remembers names it did not find.
+        QTest::newRow("Oracle") << "0" << "OraOLEDB.Oracle.1" << "Agent7" << "ELSEWHERE";
+        QTest::newRow("Oracle Lite") << "1" << "MSDASQL.1" << "system" << "AGENT7_ELSEWHERE";
+        QTest::newRow("SQLite") << "2" << "MSDASQL.1" << "AGENT7" << "ELSEWHERE";
+    }
+    void connectionValuesFollowTheKind()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, provider);
+        QFETCH(QString, user);
+        QFETCH(QString, dataSource);
+        LoginAnswer answer;
+        answer.kind = kind;
+        answer.login = QStringLiteral("Agent7");
+        answer.dataSource = QStringLiteral("ELSEWHERE");
+        answer.password = QStringLiteral("p;w");
+        answerLogins({answer, cancel()});
+        form->FormShow();
+        const QMap<QString, QString> attributes =
+            Connection::parseConnectionString(form->connection().connectionString());
+        QCOMPARE(attributes.value(QStringLiteral("PROVIDER")), provider);
+        QCOMPARE(attributes.value(QStringLiteral("USER ID")), user);
+        QCOMPARE(attributes.value(QStringLiteral("DATA SOURCE")), dataSource);
+        QCOMPARE(attributes.value(QStringLiteral("PASSWORD")), QStringLiteral("p;w"));
+        QCOMPARE(form->getEffectiveDataSource(), dataSource);
+    }
+
     void rememberedPasswordIsKept()
     {
         LoginAnswer answer;
@@ -339,7 +372,8 @@ private slots:
         form->readRegistry();
         QCOMPARE(form->getSettings().login, QStringLiteral("quorlaagent"));
         QCOMPARE(form->getSettings().databaseType, QStringLiteral("0"));
-        QCOMPARE(fixture->boxes.boxes.size(), 19);
+        QCOMPARE(fixture->boxes.texts(),
+                 QStringList(19, QStringLiteral("Errore durante la lettura della chiave dei registri. ")));
         QVERIFY(QFile::exists(fixture->path(QStringLiteral("config/quorlaagent/registry.reg/keep"))));
     }
 
@@ -409,9 +443,13 @@ private slots:
     {
         QFETCH(QString, autocommit);
         QFETCH(bool, reconnected);
+        // The Oracle Lite catalogue, listing the indexes the schema already has, so that the index
+        // maintenance finds nothing to do.
+        TestFixture::execute(agentDatabase, {"create view all_indexes as select name as index_name "
+                                             "from sqlite_master where type = 'index'"});
         IniFile odbc(Registry::userOdbcIniPath());
         odbc.writeString(QStringLiteral("AGENT7_AGENTI"), QStringLiteral("Driver"),
-                         QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so"));
+                         QStringLiteral(QA_SQLITE_ODBC_DRIVER));
         odbc.writeString(QStringLiteral("AGENT7_AGENTI"), QStringLiteral("Database"), agentDatabase);
         IniFile system(Registry::systemOdbcIniPath());
         system.writeString(QStringLiteral("Other"), QStringLiteral("Autocommit"), QStringLiteral("Off"));

@@ -78,18 +78,31 @@ private slots:
         QCOMPARE(captions, QStringList({"Lista &Clienti", "Lista &Ordini", "&Nuovo", "S&ituazione Ordini",
                                         "&Righe Inevase", "S&tatistiche", "&Sincronizza", "&Esci"}));
         // Only the windows the program has can be opened yet.
-        QCOMPARE(enabled, QList<bool>({true, false, false, false, false, false, false, true}));
+        QCOMPARE(enabled, QList<bool>({true, true, false, true, true, true, true, true}));
     }
 
-    void customerCommandBrowsesTheCustomerList()
+    void commandsOpenTheirWindows_data()
     {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("customers") << "CustomerAction" << "CustomerDialog";
+        QTest::newRow("orders") << "ListOrdersAction" << "OrdersDialog";
+        QTest::newRow("order situation") << "OrdersSituationAction" << "SalesHeaderDialog";
+        QTest::newRow("open lines") << "InevaseAction" << "OpenItemsDialog";
+        QTest::newRow("statistics") << "StatisticsAction" << "StatisticsDialog";
+        QTest::newRow("notified articles") << "NotifiedArticlesAction" << "NotifiedArticlesDialog";
+    }
+    void commandsOpenTheirWindows()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, window);
         QString opened;
-        whenModalShown([&](QWidget* window) {
-            opened = window->objectName();
-            qobject_cast<QDialog*>(window)->reject();
+        whenModalShown([&](QWidget* shown) {
+            opened = shown->objectName();
+            qobject_cast<QDialog*>(shown)->reject();
         });
-        component<QAction>(form.get(), "CustomerAction")->trigger();
-        QCOMPARE(opened, QStringLiteral("CustomerDialog"));
+        component<QAction>(form.get(), action.toLatin1().constData())->trigger();
+        QCOMPARE(opened, window);
     }
 
     void agentCommandKeepsTheAgentWhenClosed_data()

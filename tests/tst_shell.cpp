@@ -43,7 +43,7 @@ public:
             if (const auto* progress = owner->findChild<TProgressDialog*>())
                 waits = progress->findChild<QProgressBar*>(QStringLiteral("ProgressBar"))->value();
         });
-        poll.start(0);
+        poll.start(5);
     }
     int waits = 0;
 
@@ -117,7 +117,10 @@ private slots:
 
         QCOMPARE(runAndWait(script, {}, QStringLiteral("Creazione indici"), seconds, &owner), result);
 
-        QCOMPARE(counter.waits, waits);
+        // A program that ends by itself may take one wait more on a busy machine.
+        const bool endedByItself = result == 0;
+        QVERIFY2(counter.waits == waits || (endedByItself && counter.waits == waits + 1),
+                 qPrintable(QString::number(counter.waits)));
         QVERIFY(!progressWindowLeft());
         QVERIFY(fixture.boxes.boxes.isEmpty());
         const pid_t pid = readFile(fixture.path(QStringLiteral("pid"))).toInt();

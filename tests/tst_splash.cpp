@@ -28,34 +28,49 @@ private slots:
         VersionBlock::replace(nullptr);
     }
 
-    void closesOnlyWhenAsked_data()
+    void timeOutIsArmedOnlyWhenPositive_data()
     {
         QTest::addColumn<int>("timeout");
-        QTest::addColumn<bool>("closeVisible");
-        QTest::addColumn<bool>("closesItself");
-        QTest::newRow("no time-out") << 0 << true << false;
-        QTest::newRow("negative time-out") << -5 << true << false;
-        QTest::newRow("time-out") << 30 << true << true;
-        QTest::newRow("no button, no time-out") << 0 << false << false;
+        QTest::addColumn<bool>("armed");
+        QTest::newRow("no time-out") << 0 << false;
+        QTest::newRow("negative time-out") << -5 << false;
+        QTest::newRow("three seconds") << 3000 << true;
     }
-    void closesOnlyWhenAsked()
+    void timeOutIsArmedOnlyWhenPositive()
     {
         QFETCH(int, timeout);
-        QFETCH(bool, closeVisible);
-        QFETCH(bool, closesItself);
+        QFETCH(bool, armed);
         TSplashDlg box(nullptr);
         box.setTimeout(timeout);
-        box.setCloseVisible(closeVisible);
+        auto* timer = component<QTimer>(&box, "InfoTimer");
+        QCOMPARE(timer->isActive(), armed);
+        if (armed)
+            QCOMPARE(timer->interval(), timeout);
+    }
+
+    void timeOutClosesTheBox()
+    {
+        TSplashDlg box(nullptr);
+        box.setTimeout(1);
+        // Only a safety net: the time-out closes the box long before.
+        QPointer<QTimer> watcher =
+            whenModalShown([&](QWidget*) { QTimer::singleShot(10000, &box, [&] { box.done(-1); }); });
+        QCOMPARE(box.exec(), 2);
+        delete watcher;
+    }
+
+    void withoutItsButtonEscapeDoesNotClose()
+    {
+        TSplashDlg box(nullptr);
+        box.setCloseVisible(false);
         bool stillOpen = false;
         whenModalShown([&](QWidget*) {
-            QTimer::singleShot(300, &box, [&] {
-                stillOpen = box.isVisible();
-                QCOMPARE(component<QPushButton>(&box, "CloseBitBtn")->isVisible(), closeVisible);
-                box.reject();
-            });
+            QTest::keyClick(&box, Qt::Key_Escape);
+            stillOpen = box.isVisible();
+            box.close();
         });
         QCOMPARE(box.exec(), 2);
-        QCOMPARE(stillOpen, !closesItself);
+        QVERIFY(stillOpen);
     }
 };
 

@@ -185,7 +185,7 @@ void TLoginDlg::storeControls()
 void TLoginDlg::OkBitBtnClick()
 {
     storeControls();
-    done(QDialog::Accepted);
+    done(OkResult);
 }
 
 void TLoginDlg::SyncBitBtnClick()
@@ -196,7 +196,7 @@ void TLoginDlg::SyncBitBtnClick()
 
 void TLoginDlg::reject()
 {
-    done(2);
+    done(CancelResult);
 }
 
 QString TLoginDlg::getLogin() const

@@ -15,7 +15,9 @@ class TLoginDlg : public QDialog {
     Q_OBJECT
 
 public:
-    // Modal results besides 1 (OK) and 2 (Cancel).
+    // The modal results.
+    static constexpr int OkResult = 1;
+    static constexpr int CancelResult = 2;
     static constexpr int SyncResult = 4;
 
     TLoginDlg(const QString& login, QWidget* owner, const QString& languageIndex, const QString& databaseKind,

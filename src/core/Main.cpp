@@ -11,6 +11,7 @@
 #include "Tokenizer.h"
 #include "Translation.h"
 #include "VersionBlock.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -121,6 +122,7 @@ void TMainForm::showEvent(QShowEvent* event)
     if (shown)
         return;
     shown = true;
+    centreOnScreen(this);
     // Start once the window is on screen and the event loop runs, so that closing it ends the program.
     QTimer::singleShot(0, this, [this] {
         try {
@@ -138,15 +140,28 @@ void TMainForm::FormShow()
                              settings.password);
     runLoginLoop();
     if (!abortStartup)
+        updateIndexes();
+    if (!abortStartup)
         setDatasourceAutocommit();
     if (!abortStartup && selectAgent() == 1) {
         showError(_("Nessun agente valido trovato."));
         log(LogInfo, startup, QStringLiteral("No valid agent found"));
         abortStartup = true;
     }
-    if (!abortStartup)
+    if (!abortStartup) {
+        if (!loadAlternativeCodes()) {
+            log(LogInfo, startup, QStringLiteral("end false loadAlternativeCodes"));
+            showError(_("Errore durante il caricamento dei codici alternativi. Prego chiudere il programma."));
+        }
         log(LogInfo, startup, QStringLiteral("end"));
+    }
+    if (!abortStartup && (settings.databaseType == u"1" || settings.databaseType == u"2"))
+        updateOrderStatus();
     setNumberSeparators();
+    if (!abortStartup) {
+        const QString twoYearsAgo = QDate::currentDate().addDays(-730).toString(QStringLiteral("yyyy"));
+        deleteFiles(settings.saveSendOrdersDirectory, twoYearsAgo + QStringLiteral("*.xml"));
+    }
     if (abortStartup) {
         log(LogInfo, startup, QStringLiteral("Application close"));
         close();
@@ -161,13 +176,26 @@ void TMainForm::runLoginLoop()
     while (again) {
         const int result = loginDlg->exec();
         translateComponent(this);
-        if (result == QDialog::Accepted || result == 4)
+        if (result == TLoginDlg::OkResult || result == TLoginDlg::SyncResult) {
             again = !connectWithLoginValues();
-        if (result == 2) {
+            if (result == TLoginDlg::SyncResult)
+                synchroniseFromLogin();
+        } else {
+            // Cancel, or a dialog that closed at once because the program is ending.
             QApplication::setOverrideCursor(Qt::WaitCursor);
             again = false;
             abortStartup = true;
         }
+    }
+}
+
+// The login dialog's Sync runs the news step and the synchronisation, also when the connection failed.
+void TMainForm::synchroniseFromLogin()
+{
+    updateArticleFile();
+    if (syncDatabase() == -1) {
+        QuorlaAgentConnection.close();
+        abortStartup = true;
     }
 }
 

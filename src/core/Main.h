@@ -3,12 +3,16 @@
 // selected agent and the program version for the whole run, drives the start-up on its first show
 // and offers its services to every other window.
 
+#include "AlternativeCode.h"
+#include "Article.h"
 #include "Connection.h"
 #include "DataSet.h"
 
 #include <QDateTime>
 #include <QMainWindow>
 #include <QString>
+
+#include <deque>
 
 
 class Log;
@@ -64,6 +68,9 @@ public:
     virtual QString replaceBetween(const QString& text, const QString& startMarker, const QString& endMarker,
                                    const QString& find, const QString& replacement) const;
 
+    // A copy of the alternative codes read at start-up.
+    virtual AlternativeCodeList getAlternativeCodes() const;
+
     // SQL dialect of the database kind.
     virtual QString sqlDateOf(const QString& expression) const;
     virtual QString sqlToDate(const QString& expression) const;
@@ -83,6 +90,22 @@ public:
     Connection& connection() { return QuorlaAgentConnection; }
     // The next number of the user's counter tableName; 0 or the unsaved number on failure.
     int getSequence(const QString& tableName, const QString& userId);
+
+    // Articles, from the cache: the first request for an item reads all its variants, later ones are
+    // answered from memory for the rest of the run. Item ids match regardless of case and surrounding
+    // blanks, variant ids regardless of case. A failure to query the database is thrown to the caller.
+    // The article of the item and variant, or null; an empty variant finds only an item without variants.
+    Article* findArticle(const QString& itemId, const QString& variantId);
+    // The same lookup in the cache only; found tells whether anything is cached under the item id.
+    Article* getArticleFromList(const QString& itemId, const QString& variantId, bool& found);
+    // The item's variants; tells the user when the item does not exist or has no variants.
+    ArticleVariationList getArticleVariations(const QString& itemId);
+    // Reads all variants of the item into the cache unless it holds the item already; returns 1.
+    int loadArticles(const QString& itemId);
+
+    // Reads every row of t_item_alternative into the alternative codes; false after a failure, which
+    // it reports itself.
+    bool loadAlternativeCodes();
 
     // Writes one trace line "<operation> <text>".
     void log(int level, const QString& operation, const QString& text) const;
@@ -136,7 +159,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private slots:
+    void ListOrdersActionExecute();
     void CustomerActionExecute();
+    void OrdersSituationActionExecute();
+    void StatisticsActionExecute();
+    void InevaseActionExecute();
+    void SyncActionExecute();
+    void NotifiedArticlesActionExecute();
     void CloseActionExecute();
     void SelectArticleImageDirectoryActionExecute();
     void SelectAgentActionExecute();
@@ -150,9 +179,12 @@ private:
     void readVersion();
     void runLoginLoop();
     bool connectWithLoginValues();
+    void synchroniseFromLogin();
     void connectDatabase();
     void setNumberSeparators();
     void buildStatusBar();
+    void addArticle();
+    void addAlternativeCode();
 
     QString agentId;
     QString agentName;
@@ -165,6 +197,12 @@ private:
 
     Connection QuorlaAgentConnection;
     Query SequenceQuery{&QuorlaAgentConnection};
+    Query LoadProductQuery{&QuorlaAgentConnection};
+    Query LoadAlternativeCodesADOQuery{&QuorlaAgentConnection};
+    // Every article read during the run; never shrinks, so that pointers handed out stay valid.
+    std::deque<Article> articleStore;
+    ArticleList articleList;
+    AlternativeCodeList alternativeCodeList;
     Query TmpADOQuery{&QuorlaAgentConnection};
     TLoginDlg* loginDlg = nullptr;
     QAction* NewAction = nullptr;

@@ -3,7 +3,13 @@
 
 #include "Main.h"
 
+#include "Application.h"
 #include "CustomerDialog.h"
+#include "NotifiedArticlesDialog.h"
+#include "OpenItemsDialog.h"
+#include "OrdersDialog.h"
+#include "SalesHeaderDialog.h"
+#include "StatisticsDialog.h"
 #include "Dataobjects.h"
 #include "Log.h"
 #include "Splash.h"
@@ -46,13 +52,19 @@ void TMainForm::buildCommands()
     NotifiedArticlesAction =
         makeAction(this, "NotifiedArticlesAction", N_("Report &Articoli Notificati"), nullptr);
 
+    connect(ListOrdersAction, &QAction::triggered, this, &TMainForm::ListOrdersActionExecute);
     connect(CustomerAction, &QAction::triggered, this, &TMainForm::CustomerActionExecute);
+    connect(OrdersSituationAction, &QAction::triggered, this, &TMainForm::OrdersSituationActionExecute);
+    connect(StatisticsAction, &QAction::triggered, this, &TMainForm::StatisticsActionExecute);
+    connect(InevaseAction, &QAction::triggered, this, &TMainForm::InevaseActionExecute);
+    connect(SyncAction, &QAction::triggered, this, &TMainForm::SyncActionExecute);
+    connect(NotifiedArticlesAction, &QAction::triggered, this, &TMainForm::NotifiedArticlesActionExecute);
     connect(CloseAction, &QAction::triggered, this, &TMainForm::CloseActionExecute);
     connect(SelectArticleImageDirectoryAction, &QAction::triggered, this,
             &TMainForm::SelectArticleImageDirectoryActionExecute);
     connect(SelectAgentAction, &QAction::triggered, this, &TMainForm::SelectAgentActionExecute);
-    for (QAction* later : {NewAction, ListOrdersAction, OrdersSituationAction, StatisticsAction, InevaseAction,
-                           SyncAction, DisplayProductsAction, NotifiedArticlesAction})
+    // The order window and the article search are not part of the program yet.
+    for (QAction* later : {NewAction, DisplayProductsAction})
         later->setEnabled(false);
 
     buildMenu();
@@ -111,8 +123,43 @@ void TMainForm::buildToolBar()
 
 void TMainForm::CustomerActionExecute()
 {
-    CustomerObject customer;
-    selectCustomer(customer, agentId, 1, this, this);
+    runGuarded([this] {
+        CustomerObject customer;
+        selectCustomer(customer, agentId, 1, this, this);
+    });
+}
+
+void TMainForm::ListOrdersActionExecute()
+{
+    runGuarded([this] { showOrdersDialog(agentId, getUserId(), this, this); });
+}
+
+void TMainForm::OrdersSituationActionExecute()
+{
+    runGuarded([this] { showSalesHeaderDialog(agentId, QString(), this, this); });
+}
+
+void TMainForm::StatisticsActionExecute()
+{
+    runGuarded([this] { showStatisticsDialog(agentId, this, this); });
+}
+
+void TMainForm::InevaseActionExecute()
+{
+    runGuarded([this] { showOpenItemsDialog(agentId, QString(), QString(), QString(), 1, this, this); });
+}
+
+void TMainForm::SyncActionExecute()
+{
+    runGuarded([this] {
+        updateArticleFile();
+        syncDatabase();
+    });
+}
+
+void TMainForm::NotifiedArticlesActionExecute()
+{
+    runGuarded([this] { showNotifiedArticlesDialog(agentId, this, this); });
 }
 
 void TMainForm::CloseActionExecute()
@@ -129,7 +176,7 @@ void TMainForm::SelectArticleImageDirectoryActionExecute()
 
 void TMainForm::SelectAgentActionExecute()
 {
-    selectAgent();
+    runGuarded([this] { selectAgent(); });
 }
 
 void TMainForm::Info1Click()

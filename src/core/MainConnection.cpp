@@ -76,8 +76,9 @@ void TMainForm::setDatasourceAutocommit()
     log(LogInfo, operation, QStringLiteral("start"));
     log(LogInfo, operation, Registry::systemOdbcIniPath());
     log(LogInfo, operation, effectiveDataSource);
-    QuorlaAgentConnection.close();
+    // Written before the connection is closed, so that a refused write leaves the connection usable.
     ini.writeString(effectiveDataSource, QStringLiteral("Autocommit"), QStringLiteral("On"));
+    QuorlaAgentConnection.close();
     QuorlaAgentConnection.open();
     log(LogInfo, operation, QStringLiteral("end"));
 }

@@ -42,8 +42,16 @@ QString errorMessage(const std::exception& error)
 
 QString TMainForm::readRegistryValue(Registry& registry, const QString& key, const QString& def, const QString& name)
 {
+    bool exists = false;
     try {
-        if (!registry.keyExists(key))
+        exists = registry.keyExists(key);
+    } catch (const std::exception&) {
+        // A store that cannot be read at all: the key cannot be opened.
+        showError(_("Errore durante la lettura della chiave dei registri. "));
+        return def;
+    }
+    try {
+        if (!exists)
             registry.createKey(key);
     } catch (const std::exception& error) {
         showError(_("Errore durante la creazione della chiave dei registri: ") + errorMessage(error));

@@ -3,6 +3,12 @@
 #include "PlatformError.h"
 #include "Registry.h"
 
+QString extractParentDirectory(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash < 0 ? path : path.left(slash);
+}
+
 QString getOracleLiteHome()
 {
     try {
@@ -10,9 +16,7 @@ QString getOracleLiteHome()
         if (!registry.openKey(QStringLiteral("\\Software\\Oracle\\Lite\\"), false)
             || !registry.valueExists(QStringLiteral("MOBILE_CLIENT_HOME")))
             return QString();
-        const QString value = registry.readString(QStringLiteral("MOBILE_CLIENT_HOME"));
-        const qsizetype slash = value.lastIndexOf(u'/');
-        return slash < 0 ? value : value.left(slash);
+        return extractParentDirectory(registry.readString(QStringLiteral("MOBILE_CLIENT_HOME")));
     } catch (const PlatformError&) {
         return QString();
     }

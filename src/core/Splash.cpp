@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -81,6 +82,14 @@ void TSplashDlg::setCloseVisible(bool visible)
 void TSplashDlg::reject()
 {
     done(2);
+}
+
+void TSplashDlg::keyPressEvent(QKeyEvent* event)
+{
+    // Without its button the box closes only through its title-bar button (or its time-out).
+    if (event->key() == Qt::Key_Escape && CloseBitBtn->isHidden())
+        return;
+    QDialog::keyPressEvent(event);
 }
 
 void TSplashDlg::showEvent(QShowEvent* event)

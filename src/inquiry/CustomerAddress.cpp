@@ -1,5 +1,6 @@
 #include "CustomerAddress.h"
 
+#include "Application.h"
 #include "Dataobjects.h"
 #include "Translation.h"
 
@@ -54,7 +55,7 @@ int TCustomerAddress::copySelection(CustomerAddressObject& address)
 void TCustomerAddress::rGridTitleClick(const QString& field)
 {
     if (applyTitleSort(field))
-        buildAndOpenQuery();
+        runGuarded([this] { buildAndOpenQuery(); });
 }
 
 void TCustomerAddress::FormShow()

@@ -1,7 +1,10 @@
 #include "CustomerDialog.h"
 
+#include "Application.h"
 #include "CustomerAddress.h"
+#include "CustomerLedgerEntry.h"
 #include "Main.h"
+#include "SalesHeaderDialog.h"
 #include "Translation.h"
 
 #include <QAction>
@@ -97,15 +100,15 @@ void TCustomerDialog::buildButtons()
     AddressesAction = addListAction(N_("&Indirizzi"), "AddressesAction", DetailBitBtn);
     connect(AddressesAction, &QAction::triggered, this, &TCustomerDialog::AddressesActionExecute);
 
-    // The ledger, the order situation and the order window are not part of the program yet.
+    // The order window is not part of the program yet.
     LedgerBitBtn = addButton(N_("&Partite aperte"), "LedgerBitBtn", QStringLiteral("ledger.svg"));
     LedgerAction = addListAction(N_("&Partite aperte"), "LedgerAction", LedgerBitBtn);
-    LedgerAction->setEnabled(false);
+    connect(LedgerAction, &QAction::triggered, this, &TCustomerDialog::LedgerActionExecute);
     NuovoOrdineBitBtn = addButton(N_("&Nuovo ordine"), "NuovoOrdineBitBtn", QStringLiteral("neworder.svg"));
     NuovoOrdineBitBtn->setEnabled(false);
     OpenOrdersBitBtn = addButton(N_("Situaz. &Ordini"), "OpenOrdersBitBtn", QStringLiteral("situation.svg"));
     OpenOrdersAction = addListAction(N_("Situaz. Ordini"), "OpenOrdersAction", OpenOrdersBitBtn);
-    OpenOrdersAction->setEnabled(false);
+    connect(OpenOrdersAction, &QAction::triggered, this, &TCustomerDialog::OpenOrdersActionExecute);
 
     PrintBitBtn = addButton(N_("&Stampa"), "PrintBitBtn", QStringLiteral("print.svg"));
     connect(PrintBitBtn, &QPushButton::clicked, this, &TCustomerDialog::PrintBitBtnClick);
@@ -143,6 +146,24 @@ int TCustomerDialog::openAddresses()
     return 0;
 }
 
+int TCustomerDialog::openLedger()
+{
+    const QString customerId = currentCustomerId();
+    if (!customerId.isEmpty()) {
+        QString unusedComment;
+        showCustomerLedger(unusedComment, agentId, customerId, 0, this, mainForm);
+    }
+    return 0;
+}
+
+int TCustomerDialog::openOrderSituation()
+{
+    const QString customerId = currentCustomerId();
+    if (!customerId.isEmpty())
+        showSalesHeaderDialog(agentId, customerId, this, mainForm);
+    return 0;
+}
+
 int TCustomerDialog::acceptSelection()
 {
     const QString customerId = currentCustomerId();
@@ -170,19 +191,31 @@ int TCustomerDialog::copySelection(CustomerObject& customer)
 
 void TCustomerDialog::rGridDblClick()
 {
-    if (mode == CustomerPickMode) {
-        done(1);
-    } else if (mode == CustomerNewOrderMode) {
-        if (acceptSelection() == 1)
+    runGuarded([this] {
+        if (mode == CustomerPickMode) {
             done(1);
-    } else {
-        openAddresses();
-    }
+        } else if (mode == CustomerNewOrderMode) {
+            if (acceptSelection() == 1)
+                done(1);
+        } else {
+            openAddresses();
+        }
+    });
 }
 
 void TCustomerDialog::AddressesActionExecute()
 {
     openAddresses();
+}
+
+void TCustomerDialog::LedgerActionExecute()
+{
+    runGuarded([this] { openLedger(); });
+}
+
+void TCustomerDialog::OpenOrdersActionExecute()
+{
+    runGuarded([this] { openOrderSituation(); });
 }
 
 void TCustomerDialog::PrintBitBtnClick()

@@ -33,6 +33,10 @@ public:
     // 1 when the current customer has no delivery addresses (or there is none), so that it can be
     // taken at once; otherwise the address choice opens and 0 is returned.
     virtual int acceptSelection();
+    // The open ledger items of the current customer; 0.
+    virtual int openLedger();
+    // The order situation of the current customer; 0.
+    virtual int openOrderSituation();
     // Copies the current customer into customer with the address chosen for it, else with its own
     // address "0"; 1 copied, 2 when there is no current customer.
     virtual int copySelection(CustomerObject& customer);
@@ -43,6 +47,8 @@ public:
 public slots:
     void rGridDblClick();
     void AddressesActionExecute();
+    void LedgerActionExecute();
+    void OpenOrdersActionExecute();
     void PrintBitBtnClick();
 
 private:

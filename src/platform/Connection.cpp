@@ -138,10 +138,12 @@ void Connection::openOdbc(const QMap<QString, QString>& attributes)
     if (dataSource.isEmpty()
         || std::any_of(dataSource.begin(), dataSource.end(), [](QChar c) { return forbidden.contains(c); }))
         throw DatabaseError(_("Nome dell'origine dati non valido: ") + dataSource);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name_);
-    db.setDatabaseName(dataSource);
-    db.setUserName(odbcQuoted(attributes.value(QStringLiteral("USER ID"))));
-    db.setPassword(odbcQuoted(attributes.value(QStringLiteral("PASSWORD"))));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name_);
+        db.setDatabaseName(dataSource);
+        db.setUserName(odbcQuoted(attributes.value(QStringLiteral("USER ID"))));
+        db.setPassword(odbcQuoted(attributes.value(QStringLiteral("PASSWORD"))));
+    }
     openDatabase();
 }
 
@@ -154,12 +156,19 @@ void Connection::openSqlite(const QMap<QString, QString>& attributes)
     // The driver would create a missing file; the program must only open the synchronised one.
     if (!QFileInfo(path).isFile())
         throw DatabaseError(_("File della banca dati non trovato: ") + path);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-    db.setDatabaseName(path);
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_).setDatabaseName(path);
     openDatabase();
-    QSqlQuery probe(db);
-    if (!probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
-        const QString reason = errorText(probe.lastError(), QString());
+    QString reason;
+    {
+        QSqlQuery probe(database());
+        if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")))
+            reason = errorText(probe.lastError(), _("Errore della banca dati."));
+        else
+            // A page cache that holds the lists the agent works with, instead of re-reading them at
+            // every search.
+            probe.exec(QStringLiteral("pragma cache_size = -65536"));
+    }
+    if (!reason.isEmpty()) {
         close();
         throw DatabaseError(_("Il file non è una banca dati SQLite: ") + path + u'\n' + reason);
     }
@@ -167,12 +176,15 @@ void Connection::openSqlite(const QMap<QString, QString>& attributes)
 
 void Connection::openDatabase()
 {
-    QSqlDatabase db = QSqlDatabase::database(name_, false);
-    if (!db.open()) {
-        const QString reason = errorText(db.lastError(), _("Connessione non riuscita."));
-        close();
-        throw DatabaseError(reason);
+    QString reason;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name_, false);
+        if (db.open())
+            return;
+        reason = errorText(db.lastError(), _("Connessione non riuscita."));
     }
+    close();
+    throw DatabaseError(reason);
 }
 
 void Connection::close()

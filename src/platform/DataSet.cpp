@@ -1,6 +1,7 @@
 #include "DataSet.h"
 
 #include "Connection.h"
+#include "FormatSettings.h"
 #include "Translation.h"
 
 #include <QSqlError>
@@ -257,6 +258,6 @@ QString variantToText(const QVariant& value)
     if (value.isNull())
         return QString();
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
-        return QString::number(value.toDouble(), 'g', 15);
+        return floatToText(value.toDouble());
     return value.toString();
 }

@@ -103,5 +103,6 @@ private:
     bool active_ = false;
 };
 
-// Text of a value as the program shows it: numbers with up to 15 significant digits.
+// Text of a value as the program shows it: numbers with up to 15 significant digits and the decimal
+// separator in force.
 QString variantToText(const QVariant& value);

@@ -3,18 +3,93 @@
 #include "DataSet.h"
 #include "FormatSettings.h"
 
+#include <QDateTime>
 #include <QHeaderView>
-#include <QKeyEvent>
+
+namespace {
+
+bool isNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString fixedToText(double value, int decimals)
+{
+    QString text = QString::number(value, 'f', decimals);
+    if (formatSettings().decimalSeparator != u'.')
+        text.replace(u'.', formatSettings().decimalSeparator);
+    return text;
+}
+
+// Dates come typed from some drivers and as "yyyy-mm-dd[ hh:mm:ss]" texts from others.
+QDateTime toDateTime(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime();
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().startOfDay();
+    const QString text = value.toString();
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid())
+        return QDateTime();
+    const QTime time = QTime::fromString(text.mid(11, 8), QStringLiteral("hh:mm:ss"));
+    return QDateTime(date, time.isValid() ? time : QTime(0, 0));
+}
+
+QString dateToText(const QVariant& value)
+{
+    const QDateTime dateTime = toDateTime(value);
+    if (!dateTime.isValid())
+        return variantToText(value);
+    QString text = dateTime.date().toString(formatSettings().shortDateFormat);
+    if (dateTime.time() != QTime(0, 0))
+        text += u' ' + dateTime.time().toString(formatSettings().shortTimeFormat);
+    return text;
+}
+
+QString cellText(const QVariant& value, const GridColumn& column)
+{
+    if (value.isNull())
+        return QString();
+    if (column.isDate)
+        return dateToText(value);
+    if (column.decimals >= 0 && isNumber(value))
+        return fixedToText(value.toDouble(), column.decimals);
+    if (value.typeId() == QMetaType::Double)
+        return floatToText(value.toDouble());
+    return variantToText(value);
+}
+
+// Field names compare as the databases do, regardless of case.
+int fieldIndexOf(const QStringList& fields, const QString& name)
+{
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
 
 DataSetModel::DataSetModel(QObject* parent)
     : QAbstractTableModel(parent)
 {
 }
 
-void DataSetModel::setDataSet(Query* dataSet)
+void DataSetModel::setDataSet(TabularData* dataSet, RowCursor cursor)
 {
     beginResetModel();
     dataSet_ = dataSet;
+    cursor_ = std::move(cursor);
     mapFields();
     endResetModel();
 }
@@ -37,8 +112,9 @@ void DataSetModel::refresh()
 void DataSetModel::mapFields()
 {
     fieldIndexes_.clear();
+    const QStringList fields = dataSet_ ? dataSet_->fieldNames() : QStringList();
     for (const GridColumn& column : columns_)
-        fieldIndexes_.append(dataSet_ ? dataSet_->fieldIndex(column.field) : -1);
+        fieldIndexes_.append(fieldIndexOf(fields, column.field));
 }
 
 int DataSetModel::rowCount(const QModelIndex& parent) const
@@ -60,10 +136,7 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
         const int field = fieldIndexes_.value(index.column(), -1);
         if (field < 0)
             return QVariant();
-        const QVariant& value = dataSet_->cell(index.row(), field);
-        if (value.typeId() == QMetaType::Double)
-            return floatToText(value.toDouble());
-        return variantToText(value);
+        return cellText(dataSet_->cell(index.row(), field), columns_[index.column()]);
     }
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(columns_[index.column()].alignment);
@@ -127,25 +200,16 @@ void DataSetGrid::refresh()
 
 void DataSetGrid::followCurrentRow(const QModelIndex& current)
 {
-    if (Query* dataSet = model_->dataSet(); dataSet && current.isValid())
-        dataSet->setRecNo(current.row());
+    if (model_->dataSet() && current.isValid())
+        model_->cursor().moveTo(current.row());
 }
 
 void DataSetGrid::selectDataSetRow()
 {
-    Query* dataSet = model_->dataSet();
-    if (!dataSet || dataSet->isEmpty())
+    if (!model_->dataSet() || model_->dataSet()->recordCount() == 0)
         return;
-    const QModelIndex index = model_->index(dataSet->recNo(), 0);
+    const QModelIndex index = model_->index(model_->cursor().currentRow(), 0);
     setCurrentIndex(index);
     scrollTo(index);
 }
 
-void DataSetGrid::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        emit rowActivated();
-        return;
-    }
-    QTableView::keyPressEvent(event);
-}

@@ -1,6 +1,7 @@
 #pragma once
-// The data-aware grid: a read-only table view over a Query. Cells are formatted when shown, never up
-// front, so lists of tens of thousands of rows open at once. The grid's current row is the query's.
+// The data-aware grid: a read-only table view over a data set (a Query, an in-memory table). Cells are
+// formatted when shown, never up front, so lists of tens of thousands of rows open at once. The grid's
+// current row is the data set's.
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -8,14 +9,32 @@
 
 #include <functional>
 
-class Query;
+class TabularData;
 
 struct GridColumn {
     QString field;
     QString title;
     int width = 0;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    // Numbers with this many decimals, as the display format "0.00" gives them; -1: up to 15 significant
+    // digits.
+    int decimals = -1;
+    // A date column: shown as the short date, followed by the time of day when it is not midnight.
+    bool isDate = false;
 };
+
+// The current row of a data set as a grid sees it: where it is (-1 without rows) and how to move it.
+struct RowCursor {
+    std::function<int()> currentRow;
+    std::function<void(int)> moveTo;
+};
+
+// The cursor of any data set with recNo() and setRecNo(row), such as a Query.
+template <typename DataSet>
+RowCursor rowCursorOf(DataSet* dataSet)
+{
+    return {[dataSet] { return dataSet->recNo(); }, [dataSet](int row) { dataSet->setRecNo(row); }};
+}
 
 class DataSetModel : public QAbstractTableModel {
     Q_OBJECT
@@ -23,13 +42,17 @@ class DataSetModel : public QAbstractTableModel {
 public:
     explicit DataSetModel(QObject* parent = nullptr);
 
-    void setDataSet(Query* dataSet);
-    Query* dataSet() const { return dataSet_; }
+    // The rows to show and the data set's current row, which the grid shows and moves.
+    void setDataSet(TabularData* dataSet, RowCursor cursor);
+    template <typename DataSet>
+    void setDataSet(DataSet* dataSet) { setDataSet(dataSet, rowCursorOf(dataSet)); }
+    TabularData* dataSet() const { return dataSet_; }
+    const RowCursor& cursor() const { return cursor_; }
     void setColumns(const QList<GridColumn>& columns);
     const QList<GridColumn>& columns() const { return columns_; }
     // Row colours: the background of a row, or an invalid colour for the default.
     void setRowColour(std::function<QColor(int row)> colour) { rowColour_ = std::move(colour); }
-    // Tells the views that the query was opened again.
+    // Tells the views that the data set was opened again or refilled.
     void refresh();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -40,7 +63,8 @@ public:
 private:
     void mapFields();
 
-    Query* dataSet_ = nullptr;
+    TabularData* dataSet_ = nullptr;
+    RowCursor cursor_;
     QList<GridColumn> columns_;
     QList<int> fieldIndexes_;
     std::function<QColor(int)> rowColour_;
@@ -53,19 +77,17 @@ public:
     explicit DataSetGrid(QWidget* parent = nullptr);
 
     DataSetModel* dataSetModel() const { return model_; }
-    void setDataSet(Query* dataSet) { model_->setDataSet(dataSet); }
+    template <typename DataSet>
+    void setDataSet(DataSet* dataSet) { model_->setDataSet(dataSet); }
     void setColumns(const QList<GridColumn>& columns);
-    // Shows the query after it was opened again, on its current row.
+    // Shows the data set after it was opened again or refilled, on its current row.
     void refresh();
 
 signals:
     // A click on a column title, with the column's field name.
     void titleClicked(const QString& field);
-    // A double click or Enter on a row.
+    // A double click on a row (Enter goes to the window's default button).
     void rowActivated();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void followCurrentRow(const QModelIndex& current);

@@ -1,0 +1,6 @@
+#include "AlternativeCode.h"
+
+QString alternativeCodeKey(const QString& itemId)
+{
+    return itemId.toUpper();
+}

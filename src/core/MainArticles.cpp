@@ -1,0 +1,201 @@
+// The main window's article cache and alternative codes.
+
+#include "Main.h"
+
+#include "DataSet.h"
+#include "MessageBox.h"
+#include "Translation.h"
+
+namespace {
+
+const QString loadProductSql = QStringLiteral(
+    "select\n"
+    "    A_ZELTO_PRODUCT_ID,\n"
+    "    A_PRODUCT_COMMISSION_GROUP_ID,\n"
+    "    A_ITEM_ID,\n"
+    "    A_VARIANT_ID,\n"
+    "    A_DESCRIPTION,\n"
+    "    A_DESCRIPTION2,\n"
+    "    A_BASE_UNIT_OF_MEASURE,\n"
+    "    A_VAT_PROD_POST_GROUP_ID,\n"
+    "    cast(A_SALES_QTY_PER_CONFECTION as float) as A_SALES_QTY_PER_CONFECTION,\n"
+    "    A_VENDOR_ITEM_NO,\n"
+    "    A_QUOTE,\n"
+    "    cast(A_DISCONTINUED as float) as A_DISCONTINUED,\n"
+    "    cast(A_SOLD_OUT as float) as A_SOLD_OUT,\n"
+    "    A_SEASON,\n"
+    "    A_INTERNAL_BARCODE,\n"
+    "    A_ITEM_DISCOUNT_GROUP_ID,\n"
+    "    A_CATALOG_POSITION,\n"
+    "    cast(A_INVENTORY as float) as A_INVENTORY,\n"
+    "    cast(A_OUTSTANDING_QTY_SALE as float) as A_OUTSTANDING_QTY_SALE,\n"
+    "    cast(A_OUTSTANDING_QTY_PURCHASE as float) as A_OUTSTANDING_QTY_PURCHASE,\n"
+    "    A_EXPECTED_RECEIPT_DATE\n"
+    "from t_product\n"
+    "where upper(a_item_id) = upper(:IID)\n"
+    "order by a_variant_id");
+
+const QString loadAlternativeCodesSql = QStringLiteral("select * from t_item_alternative");
+
+// A date column as date and time: NULL or an empty text is the zero date. The local databases keep
+// dates as ISO texts, the Oracle drivers hand out date values.
+QDateTime dateTimeField(const Query& query, const QString& field)
+{
+    const QVariant value = query.value(field);
+    if (value.isNull())
+        return zeroDateTime();
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime();
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().startOfDay();
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty())
+        return zeroDateTime();
+    const QDateTime result = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!result.isValid())
+        throw DatabaseError(_("Data non valida: ") + text);
+    return result;
+}
+
+} // namespace
+
+Article* TMainForm::findArticle(const QString& itemId, const QString& variantId)
+{
+    bool found = false;
+    Article* article = getArticleFromList(itemId, variantId, found);
+    // A cached item is never read again, also when the variant is missing.
+    if (article || found)
+        return article;
+    loadArticles(itemId);
+    return getArticleFromList(itemId, variantId, found);
+}
+
+Article* TMainForm::getArticleFromList(const QString& itemId, const QString& variantId, bool& found)
+{
+    const auto [first, last] = articleList.equal_range(articleKey(itemId));
+    found = first != last;
+    const QString variant = variantId.toUpper();
+    for (auto entry = first; entry != last; ++entry) {
+        const QString entryVariant = entry->second->getVariantId();
+        // The variants come ordered by id, so an article without variant would have come first.
+        if (variant.isEmpty() && !entryVariant.isEmpty())
+            return nullptr;
+        if (entryVariant.toUpper() == variant)
+            return entry->second;
+    }
+    return nullptr;
+}
+
+ArticleVariationList TMainForm::getArticleVariations(const QString& itemId)
+{
+    const QString key = articleKey(itemId);
+    if (!articleList.contains(key)) {
+        loadArticles(itemId);
+        if (!articleList.contains(key))
+            showError(_("Articolo inesistente."));
+    }
+    ArticleVariationList variations;
+    const auto [first, last] = articleList.equal_range(key);
+    for (auto entry = first; entry != last; ++entry) {
+        if (entry->second->getVariantId().isEmpty()) {
+            messageDlg(_("L'articolo non ha varianti"), MsgIcon::Information, {MsgOk});
+            break;
+        }
+        variations.push_back(entry->second);
+    }
+    return variations;
+}
+
+int TMainForm::loadArticles(const QString& itemId)
+{
+    if (articleList.contains(articleKey(itemId)))
+        return 1;
+    Query& query = LoadProductQuery;
+    query.close();
+    query.setSql(loadProductSql);
+    // The statement upper-cases both sides; the id goes in as given.
+    query.setParam(QStringLiteral("IID"), itemId);
+    query.open();
+    while (!query.eof()) {
+        addArticle();
+        query.next();
+    }
+    query.close();
+    return 1;
+}
+
+void TMainForm::addArticle()
+{
+    const Query& query = LoadProductQuery;
+    try {
+        Article article;
+        article.setItemId(query.asString(QStringLiteral("A_ITEM_ID")));
+        article.setVariantId(query.asString(QStringLiteral("A_VARIANT_ID")));
+        article.setDescription(query.asString(QStringLiteral("A_DESCRIPTION")));
+        article.setDescription2(query.asString(QStringLiteral("A_DESCRIPTION2")));
+        article.setBaseUnitOfMeasure(query.asString(QStringLiteral("A_BASE_UNIT_OF_MEASURE")));
+        article.setSalesQtyPerConfection(getFloatField(query, QStringLiteral("A_SALES_QTY_PER_CONFECTION")));
+        const double inventory = getFloatField(query, QStringLiteral("A_INVENTORY"));
+        const double outstandingQtyPurchase = getFloatField(query, QStringLiteral("A_OUTSTANDING_QTY_PURCHASE"));
+        const double outstandingQtySale = getFloatField(query, QStringLiteral("A_OUTSTANDING_QTY_SALE"));
+        article.setAvailableQuantity(inventory + outstandingQtyPurchase - outstandingQtySale);
+        article.setInternalBarcode(query.asString(QStringLiteral("A_INTERNAL_BARCODE")));
+        article.setItemDiscountGroupId(query.asString(QStringLiteral("A_ITEM_DISCOUNT_GROUP_ID")));
+        article.setSuggestedRetailPrice(0.0);
+        article.setDiscontinued(getIntField(query, QStringLiteral("A_DISCONTINUED")));
+        article.setSoldOut(getIntField(query, QStringLiteral("A_SOLD_OUT")));
+        article.setSeason(query.asString(QStringLiteral("A_SEASON")));
+        article.setCatalogPosition(query.asString(QStringLiteral("A_CATALOG_POSITION")));
+        article.setInventory(inventory);
+        article.setOutstandingQtySale(outstandingQtySale);
+        article.setOutstandingQtyPurchase(outstandingQtyPurchase);
+        article.setExpectedReceiptDate(dateTimeField(query, QStringLiteral("A_EXPECTED_RECEIPT_DATE")));
+        const QString key = articleKey(article.getItemId());
+        articleList.emplace(key, &articleStore.emplace_back(std::move(article)));
+    } catch (const std::exception& error) {
+        showError(QString::fromUtf8(error.what()));
+    }
+}
+
+AlternativeCodeList TMainForm::getAlternativeCodes() const
+{
+    return alternativeCodeList;
+}
+
+bool TMainForm::loadAlternativeCodes()
+{
+    Query& query = LoadAlternativeCodesADOQuery;
+    try {
+        query.close();
+        query.setSql(loadAlternativeCodesSql);
+        query.open();
+        while (!query.eof()) {
+            addAlternativeCode();
+            query.next();
+        }
+        query.close();
+        return true;
+    } catch (const std::exception& error) {
+        showError(_("Errore durante il caricamento degli articoli. \nE' necessario eseguire un aggiornamento."));
+        log(LogError, QStringLiteral("Main::loadAlternativeCodes()"),
+            _("Errore durante il caricamento degli articoli") + QString::fromUtf8(error.what()));
+        query.close();
+        return false;
+    }
+}
+
+void TMainForm::addAlternativeCode()
+{
+    const Query& query = LoadAlternativeCodesADOQuery;
+    try {
+        AlternativeCode code;
+        code.setItemId(query.asString(QStringLiteral("A_ITEM_ID")));
+        code.setVariantId(query.asString(QStringLiteral("A_VARIANT_ID")));
+        code.setAlternativeItemId(query.asString(QStringLiteral("A_ALTERNATIVE_ITEM_ID")));
+        code.setAlternativeVariantId(query.asString(QStringLiteral("A_ALTERNATIVE_VARIANT_ID")));
+        const QString key = alternativeCodeKey(code.getItemId());
+        alternativeCodeList.emplace(key, std::move(code));
+    } catch (const std::exception& error) {
+        showError(QString::fromUtf8(error.what()));
+    }
+}

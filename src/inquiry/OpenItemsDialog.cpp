@@ -1,0 +1,179 @@
+#include "OpenItemsDialog.h"
+
+#include "CustomerAddress.h"
+#include "CustomerDialog.h"
+#include "Dataobjects.h"
+#include "ListDialogParts.h"
+#include "Main.h"
+#include "Translation.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+#include <tuple>
+
+namespace {
+
+const QString outstandingField = QStringLiteral("a_outstanding_quantity");
+
+constexpr Qt::Alignment leftAligned = Qt::AlignLeft | Qt::AlignVCenter;
+constexpr Qt::Alignment rightAligned = Qt::AlignRight | Qt::AlignVCenter;
+
+} // namespace
+
+// Lines whose customer or article variant is unknown are left out. "Disponibilita" (a_qty_sum) is the
+// article's stock alone, as a_inventory.
+QString openItemsBaseSql()
+{
+    return QStringLiteral(
+        "select c.a_name, sl.A_DOCUMENT_NO, sl.A_DOCUMENT_DATE, cast(sl.A_LINE_NO as varchar(30)) as A_LINE_NO, "
+        "sl.A_CUSTOMER_ID, sl.a_shipping_address_id, sl.A_ITEM_ID, sl.A_VARIANT_ID, sl.A_DESCRIPTION, "
+        "sl.A_DESCRIPTION2, cast(sl.A_QUANTITY as float) as A_QUANTITY, "
+        "cast(sl.A_QUANTITY_SHIPPED as float) as A_QUANTITY_SHIPPED, "
+        "cast(sl.A_OUTSTANDING_QUANTITY as float) as A_OUTSTANDING_QUANTITY, "
+        "cast(sl.A_UNIT_PRICE as float) as A_UNIT_PRICE, sl.A_LOCATION_ID,  p.a_season,  "
+        "cast(coalesce(p.a_inventory,0) as float) as a_inventory,  p.a_expected_receipt_date,  "
+        "cast(coalesce(p.a_inventory,0) as float) as a_qty_sum from   t_sales_line sl,   t_product p,   "
+        "t_customer c where   sl.a_agent_id = :agentid   and sl.a_customer_id = c.a_customer_id   "
+        "and sl.a_item_id=p.a_item_id   and sl.a_variant_id=p.a_variant_id ");
+}
+
+TOpenItemsDialog::TOpenItemsDialog(const QString& agentId, const QString& customerId, const QString& documentNo,
+                                   const QString& addressId, quint8 onlyOpen, QWidget* owner, TMainForm* mainForm)
+    : TListDialog(mainForm, owner, WithSearchBox)
+    , agentId(agentId)
+{
+    setObjectName(QStringLiteral("OpenItemsDialog"));
+    orderBy = QStringLiteral("a_document_no, a_line_no");
+    setListTitle(N_("Situazione ordini"));
+    setNoDataText(N_("Nessun ordine trovato in base ai dati di ricerca impostati."));
+    // Qualified columns for those that several joined tables have, and the document and line after
+    // the column for a stable order.
+    setTitleSortMap({
+        {QStringLiteral("A_DOCUMENT_NO"), QStringLiteral("sl.a_document_no, sl.a_line_no")},
+        {QStringLiteral("A_CUSTOMER_ID"), QStringLiteral("c.a_customer_id, sl.a_document_no, sl.a_line_no")},
+        {QStringLiteral("A_DOCUMENT_DATE"), QStringLiteral("sl.a_document_date, sl.a_document_no, sl.a_line_no")},
+        {QStringLiteral("A_ITEM_ID"), QStringLiteral("sl.A_ITEM_ID")},
+        {QStringLiteral("A_VARIANT_ID"), QStringLiteral("sl.A_VARIANT_ID")},
+        {QStringLiteral("A_DESCRIPTION"), QStringLiteral("sl.A_DESCRIPTION")},
+        {QStringLiteral("A_DESCRIPTION2"), QStringLiteral("sl.A_DESCRIPTION2")},
+    });
+    setColumns({
+        {QStringLiteral("A_DOCUMENT_NO"), N_("Nr Ordine"), 100},
+        {QStringLiteral("A_DOCUMENT_DATE"), N_("Data Ordine"), 90, leftAligned, -1, true},
+        {QStringLiteral("A_CUSTOMER_ID"), N_("Cod."), 70},
+        {QStringLiteral("A_NAME"), N_("Cliente"), 170},
+        {QStringLiteral("A_SHIPPING_ADDRESS_ID"), N_("Ind."), 40},
+        {QStringLiteral("A_ITEM_ID"), N_("Articolo"), 76},
+        {QStringLiteral("A_VARIANT_ID"), N_("Variante"), 70},
+        {QStringLiteral("A_DESCRIPTION"), N_("Descrizione"), 170},
+        {QStringLiteral("A_DESCRIPTION2"), N_("Variante"), 130},
+        {QStringLiteral("A_QUANTITY"), N_("Qta Totale"), 76, rightAligned},
+        {QStringLiteral("A_QUANTITY_SHIPPED"), N_("Qta Evasa"), 76, rightAligned},
+        {QStringLiteral("A_OUTSTANDING_QUANTITY"), N_("Da evadere"), 80, rightAligned},
+        {QStringLiteral("A_UNIT_PRICE"), N_("Prezzo"), 70, rightAligned, 3},
+        {QStringLiteral("A_SEASON"), N_("Stag."), 50},
+        {QStringLiteral("A_QTY_SUM"), N_("Disponibilita"), 90, rightAligned},
+        {QStringLiteral("A_EXPECTED_RECEIPT_DATE"), N_("Data dispon."), 96, leftAligned, -1, true},
+    });
+    buildFilters();
+    buildButtons();
+    rGrid->dataSetModel()->setRowColour([this](int row) { return rowColour(row); });
+    setMinimumSize(610, 667);
+    resize(944, 670);
+    FormCreate();
+    CustomerIdEdit->setText(customerId);
+    OrderIdEdit->setText(documentNo);
+    AddressIdEdit->setText(addressId);
+    OpenItemsCheckBox->setChecked(onlyOpen != 0);
+}
+
+void TOpenItemsDialog::buildFilters()
+{
+    CustomerSelectionBitBtn = newPickButton(GroupBox1, "CustomerSelectionBitBtn", QStringLiteral("customers.svg"));
+    connect(CustomerSelectionBitBtn, &QPushButton::clicked, this, &TOpenItemsDialog::CustomerSelectionBitBtnClick);
+    CustomerIdEdit = addTextFilter(N_("Cod Cliente"), "CustomerIdEdit", {CustomerSelectionBitBtn});
+    AddressSelectionBitBtn = newPickButton(GroupBox1, "AddressSelectionBitBtn", QStringLiteral("addresses.svg"));
+    connect(AddressSelectionBitBtn, &QPushButton::clicked, this, &TOpenItemsDialog::AddressSelectionBitBtnClick);
+    AddressIdEdit = addTextFilter(N_("Indirizzo"), "AddressIdEdit", {AddressSelectionBitBtn});
+    OrderIdEdit = addTextFilter(N_("Cod Ordine"), "OrderIdEdit");
+    OpenItemsCheckBox = addCheckFilter(N_("solo righe inevase"), "OpenItemsCheckBox");
+    std::tie(OrderDateFromPicker, OrderDateToPicker) =
+        addDateRangeFilter(N_("Data documento"), "OrderDateFromPicker", "OrderDateToPicker");
+    setFirstFilter(CustomerIdEdit);
+}
+
+void TOpenItemsDialog::buildButtons()
+{
+    PrintBitBtn = addButton(N_("Stam&pa"), "PrintBitBtn", QStringLiteral("print.svg"));
+    connect(PrintBitBtn, &QPushButton::clicked, this, &TOpenItemsDialog::PrintBitBtnClick);
+}
+
+int TOpenItemsDialog::buildAndOpenQuery()
+{
+    ListQueryText text(openItemsBaseSql());
+    text.add(QString(), {{QStringLiteral("agentid"), agentId}});
+    const QString customerId = CustomerIdEdit->text();
+    if (!customerId.isEmpty()) {
+        text.addTextFilter(customerId, QStringLiteral(" and lower(sl.a_customer_id) like :customerid "),
+                           {QStringLiteral("customerid")});
+        // Address ids are compared exactly, as the address choice gives them.
+        if (!AddressIdEdit->text().isEmpty())
+            text.add(QStringLiteral(" and sl.a_shipping_address_id = :shippingaddressid "),
+                     {{QStringLiteral("shippingaddressid"), AddressIdEdit->text()}});
+    }
+    if (!OrderIdEdit->text().isEmpty())
+        text.add(QStringLiteral(" and sl.a_document_no = :orderid "), {{QStringLiteral("orderid"), OrderIdEdit->text()}});
+    if (OpenItemsCheckBox->isChecked())
+        text.add(QStringLiteral(" and sl.a_outstanding_quantity >0"));
+    text.addDateRange(QStringLiteral("sl.a_document_date"), OrderDateFromPicker->checkedDate(),
+                      OrderDateToPicker->checkedDate(), *mainForm);
+    text.add(QStringLiteral(" order by ") + orderBy);
+    openQuery(text);
+    return hasRows() ? 0 : 1;
+}
+
+QColor TOpenItemsDialog::rowColour(int row) const
+{
+    const double outstanding = rADOQuery.cell(row, rADOQuery.fieldIndex(outstandingField)).toDouble();
+    return outstanding > 0 ? QColor(Qt::white) : lightGreenRow;
+}
+
+void TOpenItemsDialog::CustomerSelectionBitBtnClick()
+{
+    CustomerObject customer;
+    if (selectCustomer(customer, agentId, CustomerPickMode, this, mainForm) == 1) {
+        CustomerIdEdit->setText(customer.getCustomerId());
+        search();
+    }
+}
+
+void TOpenItemsDialog::AddressSelectionBitBtnClick()
+{
+    if (CustomerIdEdit->text().isEmpty())
+        return;
+    CustomerAddressObject address;
+    if (selectShippingAddress(address, CustomerIdEdit->text(), this) == 1) {
+        AddressIdEdit->setText(address.getShippingAddressId());
+        search();
+    }
+}
+
+void TOpenItemsDialog::PrintBitBtnClick()
+{
+    printList(QStringLiteral("openitem_list.rpt"), N_("Stampa ordini globale"));
+}
+
+int showOpenItemsDialog(const QString& agentId, const QString& customerId, const QString& documentNo,
+                        const QString& addressId, quint8 onlyOpen, QWidget* owner, TMainForm* mainForm)
+{
+    const auto dialog =
+        std::make_unique<TOpenItemsDialog>(agentId, customerId, documentNo, addressId, onlyOpen, owner, mainForm);
+    const int result = dialog->exec();
+    QCoreApplication::processEvents();
+    return result;
+}

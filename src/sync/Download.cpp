@@ -1,0 +1,91 @@
+#include "Download.h"
+
+#include "Translation.h"
+#include "WindowPlacement.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+constexpr int ConfirmResult = 1;
+constexpr int CancelResult = 2;
+
+} // namespace
+
+TDownloadDlg::TDownloadDlg(QWidget* owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("DownloadDlg"));
+    setWindowTitle(N_("Aggiornamento"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    buildComponents();
+    FormCreate();
+}
+
+void TDownloadDlg::buildComponents()
+{
+    GroupBox1 = new QGroupBox(this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    Label1 = new QLabel(GroupBox1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* groupLayout = new QVBoxLayout(GroupBox1);
+    groupLayout->addWidget(Label1);
+
+    BitBtn1 = new QPushButton(QIcon(QStringLiteral(":/icons/ok.svg")), N_("O&K"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setDefault(true);
+    BitBtn2 = new QPushButton(QIcon(QStringLiteral(":/icons/cancel.svg")), N_("&Annulla"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    buttons->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(GroupBox1, 1);
+    layout->addLayout(buttons);
+    setFixedSize(345, 125);
+
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { done(ConfirmResult); });
+    connect(BitBtn2, &QPushButton::clicked, this, &TDownloadDlg::reject);
+}
+
+void TDownloadDlg::FormCreate()
+{
+    translateComponent(this);
+}
+
+void TDownloadDlg::setMessage(const QString& text)
+{
+    Label1->setText(text);
+}
+
+void TDownloadDlg::reject()
+{
+    done(CancelResult);
+}
+
+void TDownloadDlg::showEvent(QShowEvent* event)
+{
+    centreOnScreen(this);
+    QDialog::showEvent(event);
+}
+
+int showSyncConfirmation(const QString& message, QWidget* owner)
+{
+    const auto dialog = std::make_unique<TDownloadDlg>(owner);
+    dialog->setMessage(message);
+    // A dialog shown while the application is ending returns at once without a choice: that cancels.
+    return dialog->exec() == ConfirmResult ? ConfirmResult : CancelResult;
+}

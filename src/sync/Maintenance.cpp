@@ -1,0 +1,288 @@
+// Database maintenance at start: the indexes the program needs created through the mobile client's
+// SQL tool when missing (Oracle Lite), the user's order states taken from the export table, and the
+// order copies of an old year deleted.
+
+#include "Main.h"
+
+#include "IniFile.h"
+#include "MessageBox.h"
+#include "MobileClient.h"
+#include "PlatformError.h"
+#include "Registry.h"
+#include "Rollback.h"
+#include "Shellexecuter.h"
+#include "Translation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+struct IndexDefinition {
+    const char* name;
+    const char* statement;
+};
+
+// In the order the script creates them.
+const IndexDefinition requiredIndexes[] = {
+    {"ix_product_itemvariant",
+     "create index ix_product_itemvariant on t_product (a_item_id, a_variant_id, a_zelto_product_id)"},
+    {"ix_item_alternative_1",
+     "create index ix_item_alternative_1 on t_item_alternative (a_item_id, a_variant_id, a_zelto_product_id, "
+     "a_zelto_alternative_product_id)"},
+    {"ix_item_alternative_2",
+     "create index ix_item_alternative_2 on t_item_alternative (a_alternative_item_id, a_alternative_variant_id, "
+     "a_zelto_product_id, a_zelto_alternative_product_id)"},
+    {"ix_salesline_itemvariant",
+     "create index ix_salesline_itemvariant on t_sales_line (a_item_id, a_variant_id, a_zelto_sales_line_id)"},
+    {"ix_salesline_customer", "create index ix_salesline_customer on t_sales_line (a_customer_id)"},
+    {"ix_salesline_cust_addr",
+     "create index ix_salesline_cust_addr on t_sales_line (a_customer_id, a_shipping_address_id)"},
+    {"ix_salesline_agent", "create index ix_salesline_agent on t_sales_line (a_agent_id)"},
+    {"ix_sales_price",
+     "create index ix_sales_price on t_sales_price (a_sales_code, a_item_id, a_variant_id, a_unit_of_measure_code, "
+     "a_min_quantity)"},
+    {"ix_sales_line_discount",
+     "create index ix_sales_line_discount on t_sales_line_discount (a_sales_type, a_sales_code, a_code, "
+     "a_variant_id, a_start_date, a_end_date, a_unit_of_measure_code, a_minimum_quantity, "
+     "a_zelto_sales_line_discount_id)"},
+    {"ix_salesheader_customer", "create index ix_salesheader_customer on t_sales_header (a_customer_id)"},
+    {"ix_salesheader_order", "create index ix_salesheader_order on t_sales_header (a_order_date)"},
+    {"ix_salesheader_agent", "create index ix_salesheader_agent on t_sales_header (a_agent_id)"},
+    {"ix_productrequest_agent", "create index ix_productrequest_agent on t_product_request (a_agent_id)"},
+    {"ix_productrequest_date", "create index ix_productrequest_date on t_product_request (a_request_date)"},
+    {"ix_lineitem_item", "create index ix_lineitem_item on t_lineitem (a_order_id, a_item_id, a_variant_id)"},
+    {"ix_order_customer", "create index ix_order_customer on t_order (a_customer_id, a_order_type)"},
+};
+
+const QString statementEnd = QStringLiteral(";\r\ncommit;\r\n");
+// The program's name names its temporary folder.
+const QString programName = QStringLiteral("quorlaAgent");
+const QString dataSourcesKey = QStringLiteral("\\Software\\ODBC\\ODBC.INI\\");
+const char* const launchOperation = "Main::launchSqlScript()";
+constexpr int SqlToolSeconds = 240;
+
+QString errorText(const std::exception& error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+QString indexUpdateFailedText()
+{
+    return _("Errore nell'aggiornamento indici sul database.\nConsigliamo di chiudere e riavviare il programma.");
+}
+
+QString launchResultText(int result)
+{
+    if (result == 0)
+        return _("Aggiornamento indici completato con successo.");
+    if (result == 2)
+        return _("L'aggiornamento indici sul database sembra non essere ancora completato.\nConsigliamo di chiudere "
+                 "e riavviare il programma, dopo aver atteso qualche secondo.");
+    return indexUpdateFailedText();
+}
+
+// The SQL tool's parameter line: the Oracle Lite user, the data source and the script to run.
+QString sqlToolParameters(const QString& password, const QString& dataSource, const QString& scriptPath)
+{
+    return QStringLiteral("system/") + password + QStringLiteral("@jdbc:polite:") + dataSource + QStringLiteral(" \"@")
+        + scriptPath + u'"';
+}
+
+// The password stays out of the log file, which others may read.
+QString hiddenPassword(const QString& password)
+{
+    return password.isEmpty() ? QString() : QStringLiteral("***");
+}
+
+// A unique name in folder, made by creating the file and deleting it again; empty on failure.
+QString uniqueFileName(const QString& folder, const QString& prefix)
+{
+    QByteArray pattern = QFile::encodeName(folder + u'/' + prefix.left(3) + QStringLiteral("XXXXXX"));
+    const int descriptor = ::mkstemp(pattern.data());
+    if (descriptor < 0)
+        return QString();
+    ::close(descriptor);
+    ::unlink(pattern.constData());
+    return QFile::decodeName(pattern);
+}
+
+// unixODBC lets a data source name its driver by the driver's section in odbcinst.ini instead of the
+// library's path; that section's Driver entry then holds the path.
+QString driverLibrary(const QString& driver)
+{
+    if (driver.contains(u'/'))
+        return driver;
+    const IniFile drivers(QFileInfo(Registry::systemOdbcIniPath()).path() + QStringLiteral("/odbcinst.ini"));
+    return drivers.readString(driver, QStringLiteral("Driver"), QString());
+}
+
+} // namespace
+
+int TMainForm::updateIndexes()
+{
+    if (settings.databaseType != u"1")
+        return 0;
+    QString script;
+    for (const IndexDefinition& index : requiredIndexes)
+        addIndexIfMissing(script, QString::fromLatin1(index.name), QString::fromLatin1(index.statement));
+    if (script.isEmpty())
+        return 0;
+    QString folder;
+    try {
+        folder = getTempDirectory();
+    } catch (const PlatformError& error) {
+        // Without the indexes the program still works: start-up goes on after telling the user.
+        log(LogInfo, QStringLiteral("Main::updateIndexes()"), error.message());
+        messageBox(indexUpdateFailedText(), _("Aggiornamento database"), MsgIcon::Information, {MsgOk});
+        return 1;
+    }
+    const QString path = createTempFile(script, folder, QStringLiteral("sql"), QStringLiteral("tmp"));
+    const int result = launchSqlScript(path);
+    deleteTempFile(path);
+    return result;
+}
+
+void TMainForm::addIndexIfMissing(QString& script, const QString& indexName, const QString& createStatement)
+{
+    try {
+        TmpADOQuery.close();
+        TmpADOQuery.setSql(QStringLiteral("select index_name from all_indexes where upper(index_name) = :indexname"));
+        TmpADOQuery.setParam(QStringLiteral("indexname"), indexName.toUpper());
+        TmpADOQuery.open();
+        const bool missing = TmpADOQuery.isEmpty();
+        TmpADOQuery.close();
+        if (missing)
+            script += createStatement + statementEnd;
+    } catch (const std::exception& error) {
+        TmpADOQuery.close();
+        messageBox(_("Errore nella selezione di un indice sul db: ") + indexName + u'\n' + errorText(error),
+                   _("Manutenzione database"), MsgIcon::Warning, {MsgOk});
+    }
+}
+
+int TMainForm::launchSqlScript(const QString& scriptPath)
+{
+    if (scriptPath.isEmpty() || !QFileInfo::exists(scriptPath))
+        return 1;
+    // Without a driver folder there is no tool to run, and none is looked for elsewhere.
+    const QString driverFolder = getOdbcDriverDirectory();
+    const QString tool = driverFolder.isEmpty() ? QString() : driverFolder + QStringLiteral("/msql");
+    const QString parameters = sqlToolParameters(settings.password, effectiveDataSource, scriptPath);
+    log(LogInfo, launchOperation, QStringLiteral("start"));
+    log(LogInfo, launchOperation, tool);
+    log(LogInfo, launchOperation, sqlToolParameters(hiddenPassword(settings.password), effectiveDataSource, scriptPath));
+    // The tool works on the database files itself; our connection must not hold them meanwhile.
+    QuorlaAgentConnection.close();
+    const int result =
+        tool.isEmpty() ? 1 : runAndWait(tool, parameters, _("aggiornamento indici sul database"), SqlToolSeconds, this);
+    messageBox(launchResultText(result), _("Aggiornamento database"), MsgIcon::Information, {MsgOk});
+    QuorlaAgentConnection.open();
+    return result;
+}
+
+QString TMainForm::getOdbcDriverDirectory()
+{
+    const QStringList dataSources = {effectiveDataSource, getUserId() + QStringLiteral("_conscli"),
+                                     QStringLiteral("consroot")};
+    try {
+        Registry registry;
+        for (const QString& dataSource : dataSources) {
+            if (dataSource.isEmpty() || !registry.keyExists(dataSourcesKey + dataSource))
+                continue;
+            if (!registry.openKey(dataSourcesKey + dataSource, false)
+                || !registry.valueExists(QStringLiteral("Driver")))
+                return QString();
+            const QString library = driverLibrary(registry.readString(QStringLiteral("Driver")));
+            return library.isEmpty() ? QString() : extractParentDirectory(library);
+        }
+    } catch (const PlatformError&) {
+        // An unreadable ODBC configuration names no driver.
+    }
+    return QString();
+}
+
+int TMainForm::updateOrderStatus()
+{
+    if (settings.databaseType == u"0")
+        return 0;
+    TmpADOQuery.close();
+    try {
+        QuorlaAgentConnection.beginTransaction();
+        TmpADOQuery.setSql(QStringLiteral(
+            "UPDATE t_order SET   a_order_status = 4 where   a_order_type=2 and a_user_id = :UID   and "
+            "(a_order_status is null or a_order_status=3)   and a_order_id in (select a_order_id from "
+            "t_order_export i where i.a_user_id = :UID2) "));
+        TmpADOQuery.setParam(QStringLiteral("UID"), getUserId());
+        TmpADOQuery.setParam(QStringLiteral("UID2"), getUserId());
+        TmpADOQuery.execSql();
+        TmpADOQuery.setSql(QStringLiteral("UPDATE t_order SET   a_order_status = 3 where   a_order_type=2 and "
+                                          "a_user_id = :UID   and a_order_status is null "));
+        TmpADOQuery.setParam(QStringLiteral("UID"), getUserId());
+        TmpADOQuery.execSql();
+        QuorlaAgentConnection.commit();
+    } catch (const std::exception& error) {
+        rollbackAfterFailure(QuorlaAgentConnection);
+        messageBox(_("Errore nell' aggiornamento dello stato ordine.\n") + errorText(error),
+                   _("Aggiornamento stato ordine"), MsgIcon::Warning, {MsgOk});
+    }
+    TmpADOQuery.close();
+    return 0;
+}
+
+void TMainForm::deleteFiles(const QString& folder, const QString& pattern)
+{
+    if (folder.isEmpty())
+        return;
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({pattern}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    // A copy that cannot be deleted now is simply left for a later start.
+    for (const QFileInfo& file : files)
+        QFile::remove(file.absoluteFilePath());
+}
+
+QString TMainForm::getTempDirectory()
+{
+    const QString folder = QDir::tempPath() + u'/' + programName;
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+        throw PlatformError(QStringLiteral("Cannot create directory ") + folder);
+    return folder;
+}
+
+QString TMainForm::getTempFileName(const QString& folder, const QString& prefix)
+{
+    const QString name = uniqueFileName(folder, prefix);
+    return name.isEmpty() ? uniqueFileName(QDir::tempPath(), prefix) : name;
+}
+
+QString TMainForm::createTempFile(const QString& content, const QString& folder, const QString& extension,
+                                  const QString& prefix)
+{
+    QString name = getTempFileName(folder, prefix);
+    if (name.isEmpty())
+        return QString();
+    if (!extension.isEmpty())
+        name += extension.startsWith(u'.') ? extension : u'.' + extension;
+    QFile file(name);
+    // The unique name was given up again, so a file that appeared meanwhile under it is never written over.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return QString();
+    const QByteArray bytes = content.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.remove();
+        return QString();
+    }
+    file.close();
+    return name;
+}
+
+int TMainForm::deleteTempFile(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return 0;
+    return QFile::remove(path) ? 0 : 1;
+}

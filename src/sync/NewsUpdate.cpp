@@ -1,0 +1,256 @@
+// The main window's news file and program update: the news file is fetched from the update server
+// (FTP first, the web server when that fails), its news are shown, and a newer program version is
+// offered, downloaded over HTTP and its installer started.
+
+#include "Main.h"
+
+#include "MessageBox.h"
+#include "News.h"
+#include "NewsFile.h"
+#include "ProgressDialog.h"
+#include "Shellexecuter.h"
+#include "Transfer.h"
+#include "Translation.h"
+#include "UpdateDialog.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+
+namespace {
+
+const QString updateOperation = QStringLiteral("Main::updateArticleFile()");
+const QString showOperation = QStringLiteral("Main::showNewsUpdate()");
+const QString downloadOperation = QStringLiteral("Main::DownloadSetup()");
+
+// The update server's password, built in for the FTP and the web server alike.
+const QString updatePassword = QStringLiteral("vorbesKalmit");
+// What the HTTP client sends until a news fetch over HTTP sets the update server's user.
+const QString presetHttpUser = QStringLiteral("ordini-quorla");
+const QString presetHttpPassword = QStringLiteral("rupenVoldask");
+
+// Where the user finds the new version when the installer cannot be started.
+const QString companyDownloadPage = QStringLiteral("www.zelto.example/agenti/download");
+const QString companyWebSite = QStringLiteral("www.zelto.example");
+
+QString errorText(const std::exception& error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+// The main window's one HTTP client: the credentials of its last news fetch over HTTP also go with
+// the installer download that follows.
+class MainHttpClient : public QObject {
+public:
+    explicit MainHttpClient(QObject* owner)
+        : QObject(owner)
+    {
+        setObjectName(QStringLiteral("IdHTTP"));
+        client.username = presetHttpUser;
+        client.password = presetHttpPassword;
+    }
+
+    HttpClient client;
+};
+
+HttpClient& httpClientOf(TMainForm& form)
+{
+    QObject* child = form.findChild<QObject*>(QStringLiteral("IdHTTP"), Qt::FindDirectChildrenOnly);
+    auto* holder = dynamic_cast<MainHttpClient*>(child);
+    if (!holder)
+        holder = new MainHttpClient(&form);
+    return holder->client;
+}
+
+ProgramVersion runningVersion(const TMainForm& form)
+{
+    return ProgramVersion::fromText(form.getVersionString());
+}
+
+QString inArticleFileDirectory(const TMainForm& form, const QString& fileName)
+{
+    return form.getSettings().articleFileDirectory + u'/' + fileName;
+}
+
+bool fetchNewsOverFtp(const TMainForm& form, const QString& fileName, const QString& localPath)
+{
+    const RegistrySettings& settings = form.getSettings();
+    FtpClient ftp;
+    try {
+        form.log(LogInfo, updateOperation, QStringLiteral("Trying to get newsfile over ftp"));
+        ftp.host = settings.updateServerFtp;
+        ftp.username = settings.updateLoginFtp;
+        ftp.password = updatePassword;
+        ftp.connect(settings.updateServerDirectoryFtp);
+        form.log(LogInfo, updateOperation, QStringLiteral("Connected with ftp server"));
+        form.log(LogError, updateOperation, QStringLiteral("Trying to get newsfile"));
+        ftp.get(fileName, localPath);
+        ftp.disconnect();
+        return true;
+    } catch (const std::exception& error) {
+        form.log(LogError, updateOperation, QStringLiteral("Error on ftp connection:") + errorText(error));
+        ftp.disconnect();
+        return false;
+    }
+}
+
+// A failed fetch leaves the news file of the last successful one as it was.
+bool fetchNewsOverHttp(TMainForm& form, const QString& fileName, const QString& localPath)
+{
+    const RegistrySettings& settings = form.getSettings();
+    form.log(LogInfo, updateOperation, QStringLiteral("Trying to get newsfile over http"));
+    HttpClient& http = httpClientOf(form);
+    http.username = settings.updateLoginHttp;
+    http.password = updatePassword;
+    try {
+        http.get(QStringLiteral("http://%1/%2/%3").arg(settings.updateServerHttp, settings.updateUrl, fileName),
+                 localPath);
+        return true;
+    } catch (const std::exception& error) {
+        form.log(LogError, updateOperation, QStringLiteral("Error on http connection: ") + errorText(error));
+        showError(_("Errore durante l'aggiornamento. \n") + errorText(error)
+                  + _("\nIl file dei news non e' stato aggiornato. \nRiprovi piu tardi."));
+        return false;
+    }
+}
+
+// One window per group, shown once for each of its news.
+void showNewsGroups(TMainForm& form, const QList<NewsGroup>& groups)
+{
+    for (const NewsGroup& group : groups) {
+        const auto window = std::make_unique<TNewsDlg>(&form);
+        for (const NewsMessage& news : group) {
+            window->setNewsTitle(news.title);
+            window->setNewsText(news.text);
+            if (news.link.isEmpty()) {
+                window->hideNewsUrl();
+            } else {
+                window->setNewsUrl(news.link);
+                setShortcutDirectory(window.get(), form.getSettings().articleFileDirectory);
+            }
+            window->exec();
+        }
+    }
+}
+
+bool userAcceptsUpdate(TMainForm& form, const QString& updateText)
+{
+    const auto window = std::make_unique<TUpdateDlg>(&form);
+    window->setUpdateText(updateText);
+    return window->exec() == 1;
+}
+
+// Ends the program once control is back in the event loop, so that the caller's remaining steps
+// still run; the exit question is not asked, since the installer is replacing the program.
+void requestTermination()
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
+
+// -1 when the installer runs and the program is ending, otherwise 0.
+int installUpdate(TMainForm& form, const QString& link)
+{
+    try {
+        const QString installer = form.DownloadSetup(link);
+        if (installer.isEmpty())
+            return 0;
+        messageDlg(_("La nuova versione del programma e' stata caricata con successo. \nClicca su OK per "
+                     "installare la nuova versione. \nIl programma verra' chiuso.\nA fine aggiornamento, riavvia "
+                     "il programma gestione ordini e clicca su sincronizza per aggiornare anche il database."),
+                   MsgIcon::Information, {MsgOk});
+        if (shellOpen(installer, form.getSettings().articleFileDirectory, &form) == 0) {
+            requestTermination();
+            return -1;
+        }
+        messageDlg(_("Non e' stato possibile lanciare il programma di installazione. \nProva a rilanciare il "
+                     "programma Ruruzore Zorizu Quorla. \nSe il problema persiste puoi scaricare la nuova "
+                     "versione su ")
+                       + companyDownloadPage,
+                   MsgIcon::Information, {MsgOk});
+    } catch (const std::exception& error) {
+        form.log(LogError, showOperation, QStringLiteral("unable to start setup: ") + errorText(error));
+        messageDlg(_("Non e' stato possibile lanciare il programma di installazione. \nProvi a rilanciare il "
+                     "programma Ruruzore Zorizu Quorla. \nSe il problema persiste puo' scaricare la nuova "
+                     "versione su ")
+                       + companyWebSite + u'.',
+                   MsgIcon::Information, {MsgOk});
+    }
+    return 0;
+}
+
+// A downloaded installer has no execute permission; the desktop still opens it when it is a
+// package rather than a program.
+void makeRunnable(const QString& path)
+{
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+}
+
+} // namespace
+
+int TMainForm::updateArticleFile()
+{
+    log(LogInfo, updateOperation, QStringLiteral("start"));
+    const QString fileName = newsFileName(runningVersion(*this).major);
+    const QString localPath = inArticleFileDirectory(*this, fileName);
+    const bool fetched =
+        fetchNewsOverFtp(*this, fileName, localPath) || fetchNewsOverHttp(*this, fileName, localPath);
+    if (fetched) {
+        const int result = showNewsUpdate();
+        if (result != 0)
+            return result;
+        lastUpdate = QDateTime(QDate::currentDate(), QTime(0, 0));
+        showLastUpdate();
+        writeRegistry();
+    }
+    log(LogInfo, updateOperation, QStringLiteral("end"));
+    return 0;
+}
+
+int TMainForm::showNewsUpdate()
+{
+    log(LogInfo, showOperation, QStringLiteral("start"));
+    const QString path = inArticleFileDirectory(*this, newsFileName(runningVersion(*this).major));
+    if (QFileInfo::exists(path)) {
+        const NewsFile news = readNewsFile(path, runningVersion(*this));
+        showNewsGroups(*this, news.groups);
+        if (!news.error.isEmpty()) {
+            log(LogError, showOperation, QStringLiteral("File format not valid: ") + news.error);
+            showError(_("Il formato del file non e' valido.") + news.error);
+        } else if (!news.updateText.isEmpty() && userAcceptsUpdate(*this, news.updateText)
+                   && installUpdate(*this, news.updateLink) != 0) {
+            return -1;
+        }
+    }
+    log(LogInfo, showOperation, QStringLiteral("end"));
+    return 0;
+}
+
+QString TMainForm::DownloadSetup(const QString& link)
+{
+    log(LogInfo, downloadOperation, QStringLiteral("start"));
+    const QString path = inArticleFileDirectory(*this, link.mid(link.lastIndexOf(u'/') + 1));
+    const auto progress = std::make_unique<TProgressDialog>(this);
+    progress->show();
+    progress->setMax(0, 0);
+    progress->showProgressMessage(_("download dell' aggiornamento"));
+    QFile::remove(path);
+    HttpClient http = httpClientOf(*this);
+    http.whileWaiting = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    try {
+        http.get(link, path);
+    } catch (const std::exception& error) {
+        log(LogError, downloadOperation, QStringLiteral("Exception in download of new setup.exe: ") + errorText(error));
+        showError(_("Errore durante il download della nuova versione. \n") + errorText(error)
+                  + _("\nIl programma non e' stato attualizzato."));
+        progress->close();
+        return QString();
+    }
+    makeRunnable(path);
+    progress->hideProgressMessage();
+    progress->close();
+    log(LogInfo, downloadOperation, QStringLiteral("end"));
+    return path;
+}

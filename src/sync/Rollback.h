@@ -1,0 +1,17 @@
+#pragma once
+// Ending a failed transaction of the maintenance and synchronisation steps.
+
+#include "Connection.h"
+
+#include <exception>
+
+// Rolls back after a failure that is reported already; a rollback that fails as well (the
+// transaction never began) has nothing to add.
+inline void rollbackAfterFailure(Connection& connection)
+{
+    try {
+        connection.rollback();
+    } catch (const std::exception&) {
+        return;
+    }
+}

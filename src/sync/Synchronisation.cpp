@@ -1,0 +1,90 @@
+// The synchronisation step: the user's confirmed orders marked as sent, then the mobile client's
+// synchronisation program started and the application ended, so that our connection does not stand
+// in the way of the exchange.
+
+#include "Main.h"
+
+#include "Download.h"
+#include "MessageBox.h"
+#include "MobileClient.h"
+#include "Rollback.h"
+#include "Shellexecuter.h"
+#include "Translation.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+constexpr int ConfirmResult = 1;
+constexpr int OrderTypeConfirmed = 2;
+constexpr int OrderStatusNew = 1;
+constexpr int OrderStatusSent = 3;
+
+// The client's synchronisation program; empty when the client is not registered, so that nothing
+// outside the client is ever started in its place.
+QString synchronisationProgram(const QString& clientFolder)
+{
+    return clientFolder.isEmpty() ? QString() : clientFolder + QStringLiteral("/bin/msync");
+}
+
+bool isProgram(const QString& path)
+{
+    const QFileInfo info(path);
+    return !path.isEmpty() && info.isFile() && info.isExecutable();
+}
+
+} // namespace
+
+int TMainForm::syncDatabase()
+{
+    const QString question = _("Devi sincronizzare il database con Quorla.\nVerifica di essere collegato ad internet, "
+                               "\npoi clicca OK e SYNC nel dialogo seguente.");
+    if (showSyncConfirmation(question, this) != ConfirmResult)
+        return 1;
+    if (QuorlaAgentConnection.isConnected()) {
+        TmpADOQuery.close();
+        try {
+            QuorlaAgentConnection.beginTransaction();
+            TmpADOQuery.setSql(QStringLiteral("update t_order set a_order_status = :NOS where a_user_id = :UID and "
+                                              "a_order_status = :OOS and a_order_type = :OT"));
+            TmpADOQuery.setParam(QStringLiteral("UID"), getUserId());
+            TmpADOQuery.setParam(QStringLiteral("NOS"), OrderStatusSent);
+            TmpADOQuery.setParam(QStringLiteral("OOS"), OrderStatusNew);
+            TmpADOQuery.setParam(QStringLiteral("OT"), OrderTypeConfirmed);
+            TmpADOQuery.execSql();
+            QuorlaAgentConnection.commit();
+        } catch (const std::exception&) {
+            messageBox(_("Non e' possibile settare il flag ordine inviato."), _("Operazione database"), MsgIcon::Error,
+                       {MsgOk});
+            rollbackAfterFailure(QuorlaAgentConnection);
+        }
+        TmpADOQuery.close();
+    } else {
+        messageBox(_("Il database non e' in linea.\nPer questo motivo non e' ancora possibile inviare ordini.\n"
+                     "Esegui comunque una sincronizzazione e riprova al prossimo avvio del programma."),
+                   _("Invio ordini"), MsgIcon::Warning, {MsgOk});
+    }
+    if (settings.databaseType == u"0")
+        return 0;
+    closeQueries();
+    const QString folder = getOracleLiteHome();
+    const QString program = synchronisationProgram(folder);
+    if (!isProgram(program) || shellOpen(program, folder, this) != 0) {
+        messageBox(_("Non e' possibile lanciare il processo di sincronizzazione con il database."),
+                   _("Aggiornamento database"), MsgIcon::Error, {MsgOk});
+        return 1;
+    }
+    // The window closes without the exit question: the user already chose to end the program.
+    abortStartup = true;
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    return -1;
+}
+
+void TMainForm::closeQueries()
+{
+    LoadProductQuery.close();
+    LoadAlternativeCodesADOQuery.close();
+    SequenceQuery.close();
+    TmpADOQuery.close();
+}

@@ -1,0 +1,497 @@
+// Database maintenance at start: the index script run by the mobile client's SQL tool (a stand-in
+// script of the test that records its arguments and the script it was given), the temporary files,
+// the ODBC driver's folder, the order states and the deletion of old order copies.
+
+#include "IniFile.h"
+#include "Login.h"
+#include "Main.h"
+#include "MobileClient.h"
+#include "PlatformError.h"
+#include "Registry.h"
+#include "TestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+const QString settingsKey = QStringLiteral("\\Software\\Zelto\\QuorlaAgent");
+
+const QStringList indexNames = {
+    "ix_product_itemvariant", "ix_item_alternative_1",   "ix_item_alternative_2",  "ix_salesline_itemvariant",
+    "ix_salesline_customer",  "ix_salesline_cust_addr",  "ix_salesline_agent",     "ix_sales_price",
+    "ix_sales_line_discount", "ix_salesheader_customer", "ix_salesheader_order",   "ix_salesheader_agent",
+    "ix_productrequest_agent", "ix_productrequest_date", "ix_lineitem_item",       "ix_order_customer",
+};
+
+const QString successText = QStringLiteral("Aggiornamento indici completato con successo.");
+const QString failureText =
+    QStringLiteral("Errore nell'aggiornamento indici sul database.\nConsigliamo di chiudere e riavviare il programma.");
+
+void writeSetting(const QString& key, const QString& name, const QString& value)
+{
+    Registry registry;
+    registry.openKey(key, true);
+    registry.writeString(name, value);
+}
+
+void writeOdbc(const QString& dataSource, const QString& name, const QString& value)
+{
+    IniFile(Registry::userOdbcIniPath()).writeString(dataSource, name, value);
+}
+
+QByteArray readFile(const QString& file)
+{
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+QStringList without(QStringList names, const QStringList& missing)
+{
+    for (const QString& name : missing)
+        names.removeAll(name);
+    return names;
+}
+
+} // namespace
+
+class TestMaintenance : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // The log is made once, in the folder of the first main window, and kept for the run.
+        logFixture = std::make_unique<TestFixture>();
+        TMainForm first;
+    }
+
+    void init()
+    {
+        fixture = std::make_unique<TestFixture>();
+        savedTmpDir = qgetenv("TMPDIR");
+        QDir().mkpath(fixture->path(QStringLiteral("tmp")));
+        qputenv("TMPDIR", fixture->path(QStringLiteral("tmp")).toLocal8Bit());
+        clientHome = fixture->path(QStringLiteral("mobile"));
+        database = fixture->createDatabase(QStringLiteral("local.db"), {"create table all_indexes (index_name text)"});
+        form = std::make_unique<TMainForm>();
+    }
+
+    void cleanup()
+    {
+        form.reset();
+        fixture.reset();
+        if (savedTmpDir.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", savedTmpDir);
+    }
+
+    void parentDirectory_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("parent");
+        QTest::newRow("trailing slash only dropped") << "/opt/Lite/Mobile/" << "/opt/Lite/Mobile";
+        QTest::newRow("last part dropped") << "/opt/Lite/Mobile" << "/opt/Lite";
+        QTest::newRow("no slash") << "Mobile" << "Mobile";
+        QTest::newRow("empty") << "" << "";
+    }
+    void parentDirectory()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, parent);
+        QCOMPARE(extractParentDirectory(path), parent);
+    }
+
+    void missingIndexesAreScripted_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("missing");
+        QTest::addColumn<QString>("script");
+        QTest::newRow("all present") << "1" << QStringList() << QString();
+        QTest::newRow("one missing") << "1" << QStringList{"ix_order_customer"}
+                                     << "create index ix_order_customer on t_order (a_customer_id, "
+                                        "a_order_type);\r\ncommit;\r\n";
+        QTest::newRow("two missing, in table order")
+            << "1" << QStringList{"ix_order_customer", "ix_salesline_customer"}
+            << "create index ix_salesline_customer on t_sales_line (a_customer_id);\r\ncommit;\r\n"
+               "create index ix_order_customer on t_order (a_customer_id, a_order_type);\r\ncommit;\r\n";
+        QTest::newRow("SQLite: not looked up") << "2" << indexNames << QString();
+        QTest::newRow("Oracle server: not looked up") << "0" << indexNames << QString();
+    }
+    void missingIndexesAreScripted()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, missing);
+        QFETCH(QString, script);
+        connectAs(kind);
+        configureSqlTool();
+        // The catalogue keeps the names upper-cased, as Oracle does.
+        for (const QString& name : without(indexNames, missing))
+            execute({QStringLiteral("insert into all_indexes values ('%1')").arg(name.toUpper())});
+
+        form->updateIndexes();
+
+        if (script.isEmpty()) {
+            QVERIFY(!QFile::exists(toolRecord("args")));
+            QCOMPARE(fixture->boxes.boxes.size(), 0);
+            return;
+        }
+        const QStringList arguments = QString::fromUtf8(readFile(toolRecord("args"))).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(arguments.size(), 2);
+        QCOMPARE(arguments[0], QStringLiteral("system/secret@jdbc:polite:"));
+        QVERIFY(arguments[1].startsWith(u'@'));
+        const QFileInfo scriptFile(arguments[1].mid(1));
+        QCOMPARE(scriptFile.path(), fixture->path(QStringLiteral("tmp/quorlaAgent")));
+        QVERIFY2(scriptFile.fileName().startsWith(QStringLiteral("tmp")), qPrintable(scriptFile.fileName()));
+        QCOMPARE(scriptFile.suffix(), QStringLiteral("sql"));
+        QCOMPARE(QString::fromUtf8(readFile(toolRecord("script"))), script);
+        QVERIFY2(!scriptFile.exists(), "the script is deleted after the run");
+        QCOMPARE(fixture->boxes.texts(), QStringList{successText});
+        QCOMPARE(fixture->boxes.boxes[0].caption, QStringLiteral("Aggiornamento database"));
+        QCOMPARE(fixture->boxes.boxes[0].icon, MsgIcon::Information);
+        QVERIFY(form->connection().isConnected());
+        // The log shows how the tool was started, but never the password.
+        const QString log = QString::fromUtf8(readFile(logFixture->path(QStringLiteral("logfile.log"))));
+        QVERIFY(log.contains(QStringLiteral("Main::launchSqlScript() ") + clientHome + QStringLiteral("/bin/msql")));
+        QVERIFY(log.contains(QStringLiteral("Main::launchSqlScript() system/***@jdbc:polite: \"@")));
+        QVERIFY(!log.contains(QStringLiteral("secret")));
+    }
+
+    void failedIndexLookupIsReportedAndSkipped()
+    {
+        connectAs(QStringLiteral("1"));
+        configureSqlTool();
+        execute({"drop table all_indexes"});
+
+        form->updateIndexes();
+
+        QCOMPARE(fixture->boxes.boxes.size(), indexNames.size());
+        QVERIFY(fixture->boxes.boxes[0].text.startsWith(
+            QStringLiteral("Errore nella selezione di un indice sul db: ix_product_itemvariant\n")));
+        QVERIFY(fixture->boxes.boxes[0].text.contains(QStringLiteral("all_indexes")));
+        QCOMPARE(fixture->boxes.boxes[0].caption, QStringLiteral("Manutenzione database"));
+        QCOMPARE(fixture->boxes.boxes[0].icon, MsgIcon::Warning);
+        QVERIFY(!QFile::exists(toolRecord("args")));
+    }
+
+    void scriptThatCannotRun_data()
+    {
+        QTest::addColumn<bool>("tool");
+        QTest::addColumn<bool>("driver");
+        QTest::addColumn<bool>("script");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("tool missing") << false << true << true << QStringList{failureText};
+        QTest::newRow("no driver configured") << true << false << true << QStringList{failureText};
+        QTest::newRow("no script") << true << true << false << QStringList();
+    }
+    void scriptThatCannotRun()
+    {
+        QFETCH(bool, tool);
+        QFETCH(bool, driver);
+        QFETCH(bool, script);
+        QFETCH(QStringList, boxes);
+        connectAs(QStringLiteral("1"));
+        if (tool)
+            makeSqlTool();
+        if (driver)
+            writeOdbc(QStringLiteral("AGENT7_conscli"), QStringLiteral("Driver"), clientHome + "/bin/libolite.so");
+        const QString path = fixture->path(QStringLiteral("script.sql"));
+        if (script)
+            fixture->writeFile(QStringLiteral("script.sql"), "select 1;\r\ncommit;\r\n");
+
+        QCOMPARE(form->launchSqlScript(path), 1);
+
+        QCOMPARE(fixture->boxes.texts(), boxes);
+        QVERIFY(!QFile::exists(toolRecord("args")));
+        QVERIFY(form->connection().isConnected());
+    }
+
+    void driverFolderOfTheDataSource_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("login's client source before the root source")
+            << QStringList{"AGENT7_conscli", "Driver", "/lite/a/libolite.so", "consroot", "Driver", "/lite/b/libolite.so"}
+            << "/lite/a";
+        QTest::newRow("root source") << QStringList{"consroot", "Driver", "/lite/b/libolite.so"} << "/lite/b";
+        QTest::newRow("chosen source without a driver")
+            << QStringList{"AGENT7_conscli", "Database", "x", "consroot", "Driver", "/lite/b/libolite.so"} << "";
+        QTest::newRow("empty driver") << QStringList{"consroot", "Driver", ""} << "";
+        QTest::newRow("driver named in odbcinst.ini") << QStringList{"consroot", "Driver", "OracleLite"} << "/lite/c";
+        QTest::newRow("no source") << QStringList() << "";
+    }
+    void driverFolderOfTheDataSource()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(QString, folder);
+        settings(QStringLiteral("1"));
+        fixture->writeFile(QStringLiteral("odbcsys/odbcinst.ini"), "[OracleLite]\nDriver = /lite/c/libolite.so\n");
+        for (qsizetype i = 0; i + 3 <= entries.size(); i += 3)
+            writeOdbc(entries[i], entries[i + 1], entries[i + 2]);
+
+        QCOMPARE(form->getOdbcDriverDirectory(), folder);
+    }
+
+    void loginDataSourceComesFirst()
+    {
+        // A real login sets the effective data source: for SQLite the configured one.
+        const QString agentDatabase = fixture->createDatabase(
+            QStringLiteral("mobile/sqlite/sqlite_db/AGENT7/QuorlaAgent.db"),
+            {"insert into t_agent (a_agent_id, a_name) values ('007', 'Mario Rossi')"});
+        writeSetting(QStringLiteral("\\Software\\Oracle\\Lite"), QStringLiteral("MOBILE_CLIENT_HOME"), clientHome + u'/');
+        writeOdbc(QStringLiteral("QuorlaAgent"), QStringLiteral("Database"), agentDatabase);
+        writeOdbc(QStringLiteral("QuorlaAgent"), QStringLiteral("Driver"), clientHome + "/bin/libolite.so");
+        writeOdbc(QStringLiteral("AGENT7_conscli"), QStringLiteral("Driver"), fixture->path("other/libolite.so"));
+        makeSqlTool();
+        whenModalShown([](QWidget* dialog) {
+            dialog->findChild<QComboBox*>(QStringLiteral("DatabaseComboBox"))->setCurrentIndex(2);
+            dialog->findChild<QLineEdit*>(QStringLiteral("LoginEdit"))->setText(QStringLiteral("agent7"));
+            dialog->findChild<QLineEdit*>(QStringLiteral("ServiceNameEdit"))->setText(QStringLiteral("QuorlaAgent"));
+            dialog->findChild<QLineEdit*>(QStringLiteral("PasswordEdit"))->setText(QStringLiteral("pw"));
+            dialog->findChild<QCheckBox*>(QStringLiteral("SavePasswordCheckBox"))->setChecked(true);
+            press(dialog, "OkBitBtn");
+        });
+        form->FormShow();
+        QCOMPARE(form->getEffectiveDataSource(), QStringLiteral("QuorlaAgent"));
+        const QString script = fixture->writeFile(QStringLiteral("script.sql"), "select 1;\r\ncommit;\r\n");
+
+        QCOMPARE(form->getOdbcDriverDirectory(), clientHome + QStringLiteral("/bin"));
+        QCOMPARE(form->launchSqlScript(script), 0);
+
+        QCOMPARE(QString::fromUtf8(readFile(toolRecord("args"))),
+                 QStringLiteral("system/pw@jdbc:polite:QuorlaAgent\n@") + script + u'\n');
+    }
+
+    void temporaryFolder()
+    {
+        const QString folder = form->getTempDirectory();
+        QCOMPARE(folder, fixture->path(QStringLiteral("tmp/quorlaAgent")));
+        QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(form->getTempDirectory(), folder);
+    }
+
+    void temporaryFolderThatCannotBeMade()
+    {
+        const QString blocker = fixture->writeFile(QStringLiteral("not-a-folder"), "x");
+        qputenv("TMPDIR", blocker.toLocal8Bit());
+        try {
+            form->getTempDirectory();
+            QFAIL("no error");
+        } catch (const PlatformError& error) {
+            QCOMPARE(error.message(), QStringLiteral("Cannot create directory ") + blocker + QStringLiteral("/quorlaAgent"));
+        }
+        // At start-up the index step then fails as a whole and start-up goes on.
+        connectAs(QStringLiteral("1"));
+        configureSqlTool();
+        QCOMPARE(form->updateIndexes(), 1);
+        QCOMPARE(fixture->boxes.texts(), QStringList{failureText});
+        QVERIFY(!QFile::exists(toolRecord("args")));
+    }
+
+    void temporaryFiles_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("extension without dot") << "sql" << ".sql";
+        QTest::newRow("extension with dot") << ".sql" << ".sql";
+        QTest::newRow("no extension") << "" << "";
+    }
+    void temporaryFiles()
+    {
+        QFETCH(QString, extension);
+        QFETCH(QString, suffix);
+        const QString folder = form->getTempDirectory();
+        const QString content = QStringLiteral("create index x on t (a);\r\ncommit;\r\n");
+
+        // Only the first three characters of the prefix count; unique names use letters and digits only.
+        const QString first = form->createTempFile(content, folder, extension, QStringLiteral("t-p+"));
+        const QString second = form->createTempFile(content, folder, extension, QStringLiteral("t-p+"));
+
+        QVERIFY(first != second);
+        QCOMPARE(QFileInfo(first).path(), folder);
+        QVERIFY(QFileInfo(first).fileName().startsWith(QStringLiteral("t-p")));
+        QVERIFY(!QFileInfo(first).fileName().contains(u'+'));
+        QVERIFY(first.endsWith(suffix));
+        QVERIFY(!first.endsWith(QStringLiteral("..sql")));
+        QCOMPARE(QString::fromUtf8(readFile(first)), content);
+        // Only the two files are left: the unique names are not kept as files of their own.
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
+
+        QCOMPARE(form->deleteTempFile(first), 0);
+        QVERIFY(!QFile::exists(first));
+        QCOMPARE(form->deleteTempFile(first), 0);
+    }
+
+    void temporaryFileInAMissingFolderGoesToTheSystemFolder()
+    {
+        const QString file =
+            form->createTempFile(QStringLiteral("x"), fixture->path(QStringLiteral("missing")), "sql", "tmp");
+        QCOMPARE(QFileInfo(file).path(), fixture->path(QStringLiteral("tmp")));
+    }
+
+    void temporaryFileThatCannotBeDeleted()
+    {
+        QDir().mkpath(fixture->path(QStringLiteral("busy/inside")));
+        QCOMPARE(form->deleteTempFile(fixture->path(QStringLiteral("busy"))), 1);
+    }
+
+    void orderStatesFollowTheExportTable_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("states");
+        const QStringList before = {"C3=NULL", "E1=1", "E2=2", "E3=3", "EN=NULL", "N0=NULL", "N1=NULL", "S3=3",
+                                    "X0=NULL"};
+        const QStringList after = {"C3=NULL", "E1=1", "E2=2", "E3=4", "EN=4", "N0=3", "N1=3", "S3=3", "X0=NULL"};
+        QTest::newRow("Oracle Lite") << "1" << after;
+        QTest::newRow("SQLite") << "2" << after;
+        QTest::newRow("Oracle server: untouched") << "0" << before;
+    }
+    void orderStatesFollowTheExportTable()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, states);
+        connectAs(kind);
+        insertOrdersAndExports();
+
+        form->updateOrderStatus();
+
+        QCOMPARE(orderStates(), states);
+        QCOMPARE(fixture->boxes.boxes.size(), 0);
+    }
+
+    void failedOrderStateUpdateIsRolledBack()
+    {
+        connectAs(QStringLiteral("2"));
+        insertOrdersAndExports();
+        // Taking over succeeds, marking as sent is refused: only a rollback undoes the first.
+        execute({"create trigger refuse_sent before update on t_order when new.a_order_status in (3, '3') "
+                 "begin select raise(abort, 'status locked'); end"});
+        const QStringList before = orderStates();
+
+        form->updateOrderStatus();
+
+        QCOMPARE(orderStates(), before);
+        QCOMPARE(fixture->boxes.boxes.size(), 1);
+        QVERIFY(fixture->boxes.boxes[0].text.startsWith(QStringLiteral("Errore nell' aggiornamento dello stato ordine.\n")));
+        QVERIFY(fixture->boxes.boxes[0].text.contains(QStringLiteral("status locked")));
+        QCOMPARE(fixture->boxes.boxes[0].caption, QStringLiteral("Aggiornamento stato ordine"));
+        QCOMPARE(fixture->boxes.boxes[0].icon, MsgIcon::Warning);
+        form->connection().beginTransaction();
+        form->connection().rollback();
+    }
+
+    void oldOrderCopiesAreDeleted()
+    {
+        const QStringList kept = {"copies/20220101_ordine_A.xml", "copies/20240101_ordine_B.xml",
+                                  "copies/20230101_ordine_C.txt", "copies/2023archive.xml/20230101_ordine_D.xml",
+                                  "other/20230101_ordine_E.xml", "20230101_ordine_F.xml"};
+        const QStringList deleted = {"copies/20230101_ordine_G.xml", "copies/20231231_ordine_H.xml",
+                                     "copies/2023.xml"};
+        for (const QString& file : kept + deleted)
+            fixture->writeFile(file, "<ordine/>");
+
+        form->deleteFiles(fixture->path(QStringLiteral("copies")), QStringLiteral("2023*.xml"));
+        form->deleteFiles(QString(), QStringLiteral("2023*.xml"));
+
+        for (const QString& file : kept)
+            QVERIFY2(QFile::exists(fixture->path(file)), qPrintable(file));
+        for (const QString& file : deleted)
+            QVERIFY2(!QFile::exists(fixture->path(file)), qPrintable(file));
+    }
+
+private:
+    void settings(const QString& kind)
+    {
+        writeSetting(settingsKey, QStringLiteral("DatabaseType"), kind);
+        writeSetting(settingsKey, QStringLiteral("Login"), QStringLiteral("agent7"));
+        writeSetting(settingsKey, QStringLiteral("Password"), QStringLiteral("secret"));
+        form->readRegistry();
+    }
+
+    void connectAs(const QString& kind)
+    {
+        settings(kind);
+        openSqlite(form->connection(), database);
+    }
+
+    // The SQL tool beside the ODBC driver of the login's client data source.
+    void configureSqlTool()
+    {
+        writeOdbc(QStringLiteral("AGENT7_conscli"), QStringLiteral("Driver"), clientHome + "/bin/libolite.so");
+        makeSqlTool();
+    }
+
+    // Records its arguments and a copy of the script named by its "@" argument.
+    void makeSqlTool()
+    {
+        const QByteArray records = fixture->path(QStringLiteral("msql")).toUtf8();
+        const QString file = fixture->writeFile(QStringLiteral("mobile/bin/msql"),
+                                                "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + records + ".args'\ncat \"${2#@}\" > '"
+                                                    + records + ".script'\n");
+        QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ExeOwner);
+    }
+
+    QString toolRecord(const char* kind) const
+    {
+        return fixture->path(QStringLiteral("msql.") + QLatin1String(kind));
+    }
+
+    void insertOrdersAndExports()
+    {
+        const QList<QStringList> orders = {
+            {"AGENT7", "E3", "2", "'3'"}, {"AGENT7", "EN", "2", "NULL"}, {"AGENT7", "E2", "2", "'2'"},
+            {"AGENT7", "E1", "2", "'1'"}, {"AGENT7", "C3", "1", "NULL"}, {"AGENT7", "N0", "2", "NULL"},
+            {"AGENT7", "N1", "2", "NULL"}, {"AGENT7", "S3", "2", "'3'"}, {"OTHER", "X0", "2", "NULL"},
+        };
+        for (const QStringList& order : orders)
+            execute({QStringLiteral("insert into t_order (a_user_id, a_order_id, a_order_type, a_order_status) "
+                                    "values ('%1', '%2', '%3', %4)")
+                         .arg(order[0], order[1], order[2], order[3])});
+        // N1 is listed for another user only, so it is merely sent.
+        const QList<QStringList> exports = {{"AGENT7", "E3"}, {"AGENT7", "EN"}, {"AGENT7", "E2"}, {"AGENT7", "E1"},
+                                            {"AGENT7", "C3"}, {"OTHER", "X0"},  {"OTHER", "N1"}};
+        for (const QStringList& row : exports)
+            execute({QStringLiteral("insert into t_order_export (a_user_id, a_order_id) values ('%1', '%2')")
+                         .arg(row[0], row[1])});
+    }
+
+    void execute(const QStringList& statements)
+    {
+        for (const QString& statement : statements) {
+            Query query(&form->connection());
+            query.setSql(statement);
+            query.execSql();
+        }
+    }
+
+    QStringList orderStates()
+    {
+        Query query(&form->connection());
+        query.setSql(QStringLiteral("select a_order_id, a_order_status from t_order order by a_order_id"));
+        query.open();
+        QStringList result;
+        for (; !query.eof(); query.next()) {
+            const QString status = query.isNull(QStringLiteral("a_order_status"))
+                ? QStringLiteral("NULL")
+                : query.asString(QStringLiteral("a_order_status"));
+            result.append(query.asString(QStringLiteral("a_order_id")) + u'=' + status);
+        }
+        return result;
+    }
+
+    std::unique_ptr<TestFixture> logFixture;
+    std::unique_ptr<TestFixture> fixture;
+    std::unique_ptr<TMainForm> form;
+    QByteArray savedTmpDir;
+    QString clientHome;
+    QString database;
+};
+
+QTEST_MAIN(TestMaintenance)
+#include "tst_maintenance.moc"
