@@ -201,7 +201,8 @@ private slots:
         QCOMPARE(gridColumn(&dialog).size(), 3);
         component<QLineEdit>(&dialog, "NameEdit")->setText(name);
         QTest::keyClick(component<QLineEdit>(&dialog, "NameEdit"), Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        QVERIFY(dialog.focusWidget());
+        QCOMPARE(dialog.focusWidget()->objectName(), focus);
         QVERIFY(component<QPushButton>(&dialog, defaultButton.toLatin1().constData())->isDefault());
         QCOMPARE(component<QFrame>(&dialog, "MessagePanel")->isHidden(), message.isEmpty());
         QCOMPARE(component<QLabel>(&dialog, "MessageLabel")->text(), message);

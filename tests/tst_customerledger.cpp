@@ -353,7 +353,7 @@ private slots:
         QPointer<QTimer> watcher = whenLedgerShown(shown, [&items, &focus](TCustomerLedgerEntry* ledger) {
             items = listedItems(ledger);
             QTRY_VERIFY(ledger->isMaximized());
-            focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+            focus = ledger->focusWidget() ? ledger->focusWidget()->objectName() : QString();
             press(ledger, "CancelBitBtn");
         });
         QString comment;

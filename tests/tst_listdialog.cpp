@@ -359,7 +359,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
         QTRY_COMPARE(dialog->queriesBuilt, 1);
         QVERIFY(dialog->isMaximized());
-        QCOMPARE(QApplication::focusWidget(), component<DataSetGrid>(dialog.get(), "rGrid"));
+        QCOMPARE(dialog->focusWidget(), component<DataSetGrid>(dialog.get(), "rGrid"));
         QVERIFY(component<QPushButton>(dialog.get(), "OkBitBtn")->isDefault());
         QCOMPARE(gridColumn(dialog.get()).size(), orders.size());
 

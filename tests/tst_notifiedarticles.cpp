@@ -168,7 +168,7 @@ private slots:
         fromPicker->setDate(from);
         press(dialog.get(), "SearchBitBtn");
         QCOMPARE(component<DataSetGrid>(dialog.get(), "rGrid")->currentIndex().row(), currentRow);
-        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("rGrid"));
+        QCOMPARE(dialog->focusWidget(), component<DataSetGrid>(dialog.get(), "rGrid"));
         for (QPushButton* button : dialog->findChildren<QPushButton*>())
             QVERIFY2(!button->isDefault(), qPrintable(button->objectName()));
         QCOMPARE(component<QLabel>(dialog.get(), "MessageLabel")->text(), message);

@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextDocument>
 
@@ -324,11 +325,13 @@ private slots:
         QStringList listed;
         QString focus;
         whenModalShown([&](QWidget* window) {
+            // Closed however the checks end, so that a failure cannot leave the test waiting.
+            const auto closeWindow = qScopeGuard([&] { press(window, "CancelBitBtn"); });
             QTRY_VERIFY(window->isMaximized());
             QTRY_COMPARE(gridColumn(window).size(), 3);
             listed = gridColumn(window, 3);
-            focus = QApplication::focusWidget()->objectName();
-            press(window, "CancelBitBtn");
+            // The window's own focus child: the application's focus depends on window activation.
+            focus = window->focusWidget() ? window->focusWidget()->objectName() : QString();
         });
         QCOMPARE(showStatisticsDialog(agent, form.get(), form.get()), 2);
         QCOMPARE(listed, QStringList({"5.00", "5.00", "5.00"}));

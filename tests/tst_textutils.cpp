@@ -1,5 +1,5 @@
-// The tokenizer of dotted version numbers and the text replacements (replaceAll, the XML entity
-// encoding and replacements between markers).
+// The tokenizer of dotted version numbers, the text replacements (replaceAll, the XML entity
+// encoding and replacements between markers) and numbers read from texts.
 
 #include "TextUtils.h"
 #include "Tokenizer.h"
@@ -10,6 +10,26 @@ class TestTextUtils : public QObject {
     Q_OBJECT
 
 private slots:
+    void strToIntDef_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("number") << "42" << 42;
+        QTest::newRow("negative") << "-7" << -7;
+        QTest::newRow("leading zeros") << "08" << 8;
+        QTest::newRow("blanks around") << " 12 " << 12;
+        QTest::newRow("empty") << "" << -1;
+        QTest::newRow("letters") << "1a" << -1;
+        QTest::newRow("decimal point") << "1.5" << -1;
+        QTest::newRow("too large") << "99999999999" << -1;
+    }
+    void strToIntDef()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, expected);
+        QCOMPARE(::strToIntDef(text, -1), expected);
+    }
+
     void tokenizer_data()
     {
         QTest::addColumn<QString>("text");

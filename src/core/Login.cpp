@@ -1,5 +1,6 @@
 #include "Login.h"
 
+#include "ComponentName.h"
 #include "Main.h"
 #include "Translation.h"
 
@@ -14,13 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <typename T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 // A stored index as a combo box selection: strictly a decimal number inside the list, else none.
 int strictIndex(const QString& text, int count)

@@ -5,6 +5,7 @@
 #include "MessageBox.h"
 #include "PlatformError.h"
 #include "Registry.h"
+#include "TextUtils.h"
 #include "Translation.h"
 
 #include <QDir>
@@ -26,18 +27,6 @@ QString currentFolder()
     return QDir::currentPath();
 }
 
-int tolerantInt(const QString& text)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    return ok ? value : 0;
-}
-
-QString errorMessage(const std::exception& error)
-{
-    return QString::fromUtf8(error.what());
-}
-
 } // namespace
 
 QString TMainForm::readRegistryValue(Registry& registry, const QString& key, const QString& def, const QString& name)
@@ -54,7 +43,7 @@ QString TMainForm::readRegistryValue(Registry& registry, const QString& key, con
         if (!exists)
             registry.createKey(key);
     } catch (const std::exception& error) {
-        showError(_("Errore durante la creazione della chiave dei registri: ") + errorMessage(error));
+        showError(_("Errore durante la creazione della chiave dei registri: ") + errorText(error));
         return def;
     }
     try {
@@ -68,7 +57,7 @@ QString TMainForm::readRegistryValue(Registry& registry, const QString& key, con
         if (!registry.valueExists(name))
             registry.writeString(name, def);
     } catch (const std::exception& error) {
-        showError(_("Errore durante la scrittura di un valore nei registri: ") + errorMessage(error));
+        showError(_("Errore durante la scrittura di un valore nei registri: ") + errorText(error));
         return def;
     }
     try {
@@ -78,7 +67,7 @@ QString TMainForm::readRegistryValue(Registry& registry, const QString& key, con
         registry.writeString(name, def);
         return def;
     } catch (const std::exception& error) {
-        showError(_("Errore durante la lettura di un valore nei registri: ") + errorMessage(error));
+        showError(_("Errore durante la lettura di un valore nei registri: ") + errorText(error));
         return def;
     }
 }
@@ -112,8 +101,8 @@ void TMainForm::readRegistry()
     s.databaseType = read(QStringLiteral("DatabaseType"), QStringLiteral("0"));
 
     if (lastUpdateText.size() == 8) {
-        const QDate date(2000 + tolerantInt(lastUpdateText.mid(0, 2)), tolerantInt(lastUpdateText.mid(3, 2)),
-                         tolerantInt(lastUpdateText.mid(6, 2)));
+        const QDate date(2000 + strToIntDef(lastUpdateText.mid(0, 2), 0), strToIntDef(lastUpdateText.mid(3, 2), 0),
+                         strToIntDef(lastUpdateText.mid(6, 2), 0));
         if (date.isValid())
             lastUpdate = QDateTime(date, QTime(0, 0));
     }

@@ -1,5 +1,6 @@
 #include "ProgressDialog.h"
 
+#include "ComponentName.h"
 #include "Translation.h"
 #include "WindowPlacement.h"
 
@@ -28,13 +29,6 @@ constexpr int FrameIntervalMs = 40;
 constexpr int DotCount = 14;
 const QColor AccentColour(0x2f, 0x6d, 0xb5);
 const QColor GlobalBarColour(128, 128, 128);
-
-template <typename T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QFrame* panel(QWidget* parent, const char* name)
 {

@@ -41,7 +41,7 @@ TSelectAgentDialogDlg::TSelectAgentDialogDlg(TMainForm* owner)
 {
     setObjectName(QStringLiteral("SelectAgentDialogDlg"));
     setWindowTitle(N_("Seleziona agente"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(dialogWindowFlags);
     buildComponents();
     FormCreate();
 }

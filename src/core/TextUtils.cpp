@@ -81,3 +81,10 @@ QString replaceBetween(const QString& text, const QString& startMarker, const QS
     output += QStringView(text).sliced(copied);
     return output;
 }
+
+int strToIntDef(const QString& text, int def)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : def;
+}

@@ -1,8 +1,12 @@
 #pragma once
 // Text replacements that match regardless of the case of the text searched (find texts and markers
-// are given in lower case) and the entity encoding of the order XML copy. Arguments stay unchanged.
+// are given in lower case), the entity encoding of the order XML copy, and numbers read from texts.
+// Arguments stay unchanged.
 
 #include <QString>
+
+// The decimal number the text holds, blanks before and after it allowed; def when the text holds none.
+int strToIntDef(const QString& text, int def);
 
 // Every occurrence of find, left to right and without overlapping, replaced by replacement; the
 // replacement is not searched again. An empty find text is never found.

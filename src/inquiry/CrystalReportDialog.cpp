@@ -1,19 +1,19 @@
 #include "CrystalReportDialog.h"
 
+#include "ComponentName.h"
 #include "DataSet.h"
+#include "ListDialogParts.h"
 #include "Main.h"
 #include "MessageBox.h"
 #include "Translation.h"
+#include "WindowPlacement.h"
 
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <memory>
 
 namespace {
 
@@ -57,7 +57,7 @@ TCrystalReportDialog::TCrystalReportDialog(const QString& reportDirectory, QWidg
 {
     setObjectName(QStringLiteral("CrystalReportDialog"));
     setWindowTitle(N_("Stampa reportistica"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(dialogWindowFlags);
     buildComponents();
     FormCreate();
     ReportEdit->setText(reportFileName);
@@ -65,20 +65,18 @@ TCrystalReportDialog::TCrystalReportDialog(const QString& reportDirectory, QWidg
 
 void TCrystalReportDialog::buildComponents()
 {
-    GroupBox1 = new QGroupBox(N_("Stampa reportistica"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    ReportEdit = new QLineEdit(GroupBox1);
-    ReportEdit->setObjectName(QStringLiteral("ReportEdit"));
+    GroupBox1 = named(new QGroupBox(N_("Stampa reportistica"), this), "GroupBox1");
+    ReportEdit = named(new QLineEdit(GroupBox1), "ReportEdit");
     ReportEdit->setReadOnly(true);
     ReportEdit->setEnabled(false);
     auto* groupLayout = new QVBoxLayout(GroupBox1);
     groupLayout->addWidget(ReportEdit);
 
-    SaveAndCloseBitBtn = new QPushButton(QIcon(QStringLiteral(":/icons/print.svg")), N_("&Stampa"), this);
-    SaveAndCloseBitBtn->setObjectName(QStringLiteral("SaveAndCloseBitBtn"));
+    SaveAndCloseBitBtn =
+        named(new QPushButton(QIcon(QStringLiteral(":/icons/print.svg")), N_("&Stampa"), this), "SaveAndCloseBitBtn");
     SaveAndCloseBitBtn->setDefault(true);
-    CancelBitBtn = new QPushButton(QIcon(QStringLiteral(":/icons/cancel.svg")), N_("&Annulla"), this);
-    CancelBitBtn->setObjectName(QStringLiteral("CancelBitBtn"));
+    CancelBitBtn =
+        named(new QPushButton(QIcon(QStringLiteral(":/icons/cancel.svg")), N_("&Annulla"), this), "CancelBitBtn");
     CancelBitBtn->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -143,10 +141,8 @@ void TCrystalReportDialog::done(int result)
 
 int showReport(const QString& reportDirectory, const QString& reportFileName, TabularData* dataSet, QWidget* owner)
 {
-    const auto dialog = std::make_unique<TCrystalReportDialog>(reportDirectory, owner, dataSet, reportFileName);
-    const int result = dialog->exec();
-    QCoreApplication::processEvents();
-    return result;
+    TCrystalReportDialog dialog(reportDirectory, owner, dataSet, reportFileName);
+    return runModal(dialog);
 }
 
 int printOrder(const QString& orderId, Connection& connection, QWidget* owner, TMainForm* mainForm)

@@ -1,5 +1,6 @@
 #include "CustomerLedgerEntry.h"
 
+#include "ComponentName.h"
 #include "CrystalReportDialog.h"
 #include "FormatSettings.h"
 #include "ListDialogParts.h"
@@ -64,21 +65,12 @@ GridColumn dateColumn(const QString& field, const char* title, int width)
     return {field, QString::fromUtf8(title), width, Qt::AlignLeft | Qt::AlignVCenter, -1, true};
 }
 
-// "0.00" with the decimal separator in force; a negative zero shows as zero.
-QString twoDecimals(double value)
-{
-    QString text = QString::number(value, 'f', 2);
-    if (text == u"-0.00")
-        text.remove(0, 1);
-    return text.replace(u'.', formatSettings().decimalSeparator);
-}
-
 // A total of a data-bound edit: empty when the query could not be read or the sum is NULL.
 QString totalText(const Query& query, const QString& field)
 {
     if (!query.isActive() || query.isEmpty() || query.isNull(field))
         return QString();
-    return twoDecimals(query.asFloat(field));
+    return fixedToText(query.asFloat(field), 2);
 }
 
 void openIgnoringErrors(Query& query)
@@ -133,8 +125,7 @@ TCustomerLedgerEntry::TCustomerLedgerEntry(QWidget* owner, TMainForm* mainForm, 
 
 void TCustomerLedgerEntry::buildTotalsStrip()
 {
-    auto* strip = new QWidget(GroupBox);
-    strip->setObjectName(QStringLiteral("TotalsPanel"));
+    auto* strip = named(new QWidget(GroupBox), "TotalsPanel");
     auto* layout = new QHBoxLayout(strip);
     layout->setContentsMargins(0, 0, 0, 4);
     layout->setSpacing(6);
@@ -151,8 +142,7 @@ void TCustomerLedgerEntry::buildTotalsStrip()
 QLineEdit* TCustomerLedgerEntry::addTotalEdit(QWidget* strip, const char* caption, const char* name,
                                               const QColor& background)
 {
-    auto* edit = new QLineEdit(strip);
-    edit->setObjectName(QString::fromLatin1(name));
+    auto* edit = named(new QLineEdit(strip), name);
     edit->setReadOnly(true);
     edit->setFocusPolicy(Qt::NoFocus);
     edit->setAlignment(Qt::AlignRight);
@@ -173,17 +163,14 @@ QLineEdit* TCustomerLedgerEntry::addTotalEdit(QWidget* strip, const char* captio
 
 void TCustomerLedgerEntry::buildCommentPanel()
 {
-    CommentPanel = new QFrame(GroupBox);
-    CommentPanel->setObjectName(QStringLiteral("CommentPanel"));
+    CommentPanel = named(new QFrame(GroupBox), "CommentPanel");
     CommentPanel->setFrameShape(QFrame::StyledPanel);
     CommentPanel->setAutoFillBackground(true);
     QPalette palette = CommentPanel->palette();
     palette.setColor(QPalette::Window, lightGreenRow);
     CommentPanel->setPalette(palette);
-    CommentLabel = new QLabel(N_("Invia commento sulle partite aperte"), CommentPanel);
-    CommentLabel->setObjectName(QStringLiteral("CommentLabel"));
-    CommentEdit = new QLineEdit(CommentPanel);
-    CommentEdit->setObjectName(QStringLiteral("CommentEdit"));
+    CommentLabel = named(new QLabel(N_("Invia commento sulle partite aperte"), CommentPanel), "CommentLabel");
+    CommentEdit = named(new QLineEdit(CommentPanel), "CommentEdit");
     CommentEdit->setMaxLength(maximumCommentLength);
     CommentLabel->setBuddy(CommentEdit);
     auto* layout = new QVBoxLayout(CommentPanel);

@@ -1,5 +1,6 @@
 #include "ListDialog.h"
 
+#include "ComponentName.h"
 #include "CrystalReportDialog.h"
 #include "FormatSettings.h"
 #include "Main.h"
@@ -33,13 +34,6 @@ const QString dateParamFormat = QStringLiteral("yyyy-MM-dd");
 QIcon programIcon(const QString& file)
 {
     return file.isEmpty() ? QIcon() : QIcon(QStringLiteral(":/icons/") + file);
-}
-
-QWidget* panel(const char* name, QWidget* parent)
-{
-    auto* widget = new QWidget(parent);
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
 }
 
 } // namespace
@@ -170,36 +164,29 @@ TListDialog::TListDialog(TMainForm* mainForm, QWidget* owner, SearchBox searchBo
 
 void TListDialog::buildListPart()
 {
-    Panel2 = new QFrame(this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    GroupBox = new QGroupBox(Panel2);
-    GroupBox->setObjectName(QStringLiteral("GroupBox"));
-    rGrid = new DataSetGrid(GroupBox);
-    rGrid->setObjectName(QStringLiteral("rGrid"));
+    Panel2 = named(new QFrame(this), "Panel2");
+    GroupBox = named(new QGroupBox(Panel2), "GroupBox");
+    rGrid = named(new DataSetGrid(GroupBox), "rGrid");
     rGrid->setDataSet(&rADOQuery);
     rGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    GridPopupMenu = new QMenu(rGrid);
-    GridPopupMenu->setObjectName(QStringLiteral("GridPopupMenu"));
+    GridPopupMenu = named(new QMenu(rGrid), "GridPopupMenu");
     connect(rGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
         if (!GridPopupMenu->isEmpty())
             GridPopupMenu->popup(rGrid->viewport()->mapToGlobal(position));
     });
     connect(rGrid, &DataSetGrid::titleClicked, this, &TListDialog::rGridTitleClick);
 
-    MessagePanel = new QFrame(GroupBox);
-    MessagePanel->setObjectName(QStringLiteral("MessagePanel"));
+    MessagePanel = named(new QFrame(GroupBox), "MessagePanel");
     MessagePanel->setFrameShape(QFrame::StyledPanel);
     MessagePanel->setVisible(false);
-    QWidget* Panel4 = panel("Panel4", MessagePanel);
-    Image1 = new QLabel(Panel4);
-    Image1->setObjectName(QStringLiteral("Image1"));
+    QWidget* Panel4 = named(new QWidget(MessagePanel), "Panel4");
+    Image1 = named(new QLabel(Panel4), "Image1");
     Image1->setFixedSize(32, 32);
     auto* imageLayout = new QVBoxLayout(Panel4);
     imageLayout->setContentsMargins(0, 0, 0, 0);
     imageLayout->addWidget(Image1, 0, Qt::AlignTop);
-    QWidget* Panel5 = panel("Panel5", MessagePanel);
-    MessageLabel = new QLabel(Panel5);
-    MessageLabel->setObjectName(QStringLiteral("MessageLabel"));
+    QWidget* Panel5 = named(new QWidget(MessagePanel), "Panel5");
+    MessageLabel = named(new QLabel(Panel5), "MessageLabel");
     MessageLabel->setWordWrap(true);
     MessageLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* labelLayout = new QVBoxLayout(Panel5);
@@ -220,8 +207,7 @@ void TListDialog::buildListPart()
 
 void TListDialog::buildSearchBox()
 {
-    GroupBox1 = new QGroupBox(N_("Ricerca"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1 = named(new QGroupBox(N_("Ricerca"), this), "GroupBox1");
     filterLayout_ = new QHBoxLayout(GroupBox1);
     filterLayout_->setSpacing(16);
     filterLayout_->addStretch();
@@ -229,8 +215,8 @@ void TListDialog::buildSearchBox()
 
 void TListDialog::buildButtonPanel(SearchBox searchBox)
 {
-    DialogButtonPanel = panel("DialogButtonPanel", this);
-    ButtonPanel = panel("ButtonPanel", DialogButtonPanel);
+    DialogButtonPanel = named(new QWidget(this), "DialogButtonPanel");
+    ButtonPanel = named(new QWidget(DialogButtonPanel), "ButtonPanel");
     buttonLayout_ = new QHBoxLayout(ButtonPanel);
     buttonLayout_->setContentsMargins(0, 0, 0, 0);
     auto* outer = new QHBoxLayout(DialogButtonPanel);
@@ -273,8 +259,7 @@ void TListDialog::hideColumn(const QString& field)
 
 QLineEdit* TListDialog::addTextFilter(const char* caption, const char* name, const QList<QWidget*>& trailing)
 {
-    auto* edit = new QLineEdit(GroupBox1);
-    edit->setObjectName(QString::fromLatin1(name));
+    auto* edit = named(new QLineEdit(GroupBox1), name);
     edit->setMinimumWidth(180);
     edit->setMaximumWidth(320);
     addFilter(caption, QList<QWidget*>{edit} + trailing);
@@ -285,10 +270,8 @@ QPair<CheckedDatePicker*, CheckedDatePicker*> TListDialog::addDateRangeFilter(co
                                                                               const char* fromName,
                                                                               const char* toName)
 {
-    auto* from = new CheckedDatePicker(GroupBox1);
-    from->setObjectName(QString::fromLatin1(fromName));
-    auto* to = new CheckedDatePicker(GroupBox1);
-    to->setObjectName(QString::fromLatin1(toName));
+    auto* from = named(new CheckedDatePicker(GroupBox1), fromName);
+    auto* to = named(new CheckedDatePicker(GroupBox1), toName);
     auto* separator = new QLabel(N_("a"), GroupBox1);
     addFilter(caption, {from, separator, to});
     return {from, to};
@@ -296,8 +279,7 @@ QPair<CheckedDatePicker*, CheckedDatePicker*> TListDialog::addDateRangeFilter(co
 
 QComboBox* TListDialog::addComboFilter(const char* caption, const char* name, const QStringList& items)
 {
-    auto* combo = new QComboBox(GroupBox1);
-    combo->setObjectName(QString::fromLatin1(name));
+    auto* combo = named(new QComboBox(GroupBox1), name);
     combo->addItems(items);
     combo->setMinimumWidth(110);
     addFilter(caption, {combo});
@@ -306,8 +288,7 @@ QComboBox* TListDialog::addComboFilter(const char* caption, const char* name, co
 
 QCheckBox* TListDialog::addCheckFilter(const char* caption, const char* name)
 {
-    auto* box = new QCheckBox(QString::fromUtf8(caption), GroupBox1);
-    box->setObjectName(QString::fromLatin1(name));
+    auto* box = named(new QCheckBox(QString::fromUtf8(caption), GroupBox1), name);
     addFilter("", {box});
     return box;
 }
@@ -329,8 +310,7 @@ void TListDialog::addFilter(const char* caption, const QList<QWidget*>& controls
 
 QPushButton* TListDialog::addButton(const char* caption, const char* name, const QString& icon)
 {
-    auto* button = new QPushButton(programIcon(icon), QString::fromUtf8(caption), ButtonPanel);
-    button->setObjectName(QString::fromLatin1(name));
+    auto* button = named(new QPushButton(programIcon(icon), QString::fromUtf8(caption), ButtonPanel), name);
     button->setAutoDefault(false);
     button->setMinimumWidth(96);
     buttonLayout_->addWidget(button);
@@ -339,8 +319,7 @@ QPushButton* TListDialog::addButton(const char* caption, const char* name, const
 
 QAction* TListDialog::addListAction(const char* caption, const char* name, QPushButton* button)
 {
-    auto* action = new QAction(button->icon(), QString::fromUtf8(caption), this);
-    action->setObjectName(QString::fromLatin1(name));
+    auto* action = named(new QAction(button->icon(), QString::fromUtf8(caption), this), name);
     connect(button, &QPushButton::clicked, action, &QAction::trigger);
     connect(action, &QAction::enabledChanged, button, &QPushButton::setEnabled);
     GridPopupMenu->addAction(action);
@@ -452,6 +431,16 @@ void TListDialog::FormActivate()
         firstFilter_->setFocus();
     setWindowState(windowState() | Qt::WindowMaximized);
     search();
+}
+
+int TListDialog::openQueryAtLastRow(const ListQueryText& text)
+{
+    openQuery(text);
+    if (!hasRows())
+        return 1;
+    rADOQuery.last();
+    rGrid->refresh();
+    return 0;
 }
 
 void TListDialog::closeQuery()

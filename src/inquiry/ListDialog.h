@@ -171,6 +171,8 @@ protected:
     // The same, but the error goes on to the caller once the list is closed and empty.
     void openQueryOrThrow(const ListQueryText& text);
     void closeQuery();
+    // Opens the list on the text and makes its last row the current one: 0 rows found, 1 nothing found.
+    int openQueryAtLastRow(const ListQueryText& text);
     bool hasRows() const { return rADOQuery.isActive() && rADOQuery.recordCount() > 0; }
 
     // The print check: the listed rows go to the report, or, without rows, a warning box with the

@@ -1,11 +1,18 @@
 #pragma once
-// Small parts that several list windows share beyond the list-window design itself.
+// Small parts that several list windows, and the windows they open, share beyond the list-window design.
 
 #include <QColor>
 #include <QString>
 
+class QDialog;
+class QLineEdit;
 class QPushButton;
 class QWidget;
+class TMainForm;
+
+// Alignments of grid columns: texts and dates on the left, amounts on the right.
+inline constexpr Qt::Alignment leftAligned = Qt::AlignLeft | Qt::AlignVCenter;
+inline constexpr Qt::Alignment rightAligned = Qt::AlignRight | Qt::AlignVCenter;
 
 // Light green, the platform colour 12313001 (BBE1A9 in its blue-green-red order): rows that still
 // need the agent's attention stand out in it.
@@ -14,3 +21,11 @@ inline const QColor lightGreenRow{0xA9, 0xE1, 0xBB};
 // A small button beside a filter edit that opens a chooser for it; icon is a file of the program's
 // icons.
 QPushButton* newPickButton(QWidget* parent, const char* name, const QString& icon);
+
+// Lets the user pick one of the agent's customers and puts its code into customerEdit; false, leaving
+// the edit as it is, when no customer is taken.
+bool pickCustomerInto(QLineEdit& customerEdit, const QString& agentId, QWidget* owner, TMainForm* mainForm);
+
+// Runs the window modally and then lets the events its closing left behind be handled before the
+// caller goes on; the window's modal result.
+int runModal(QDialog& dialog);

@@ -1,15 +1,13 @@
 #include "NotifiedArticlesDialog.h"
 
+#include "ListDialogParts.h"
 #include "Main.h"
 #include "Translation.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QMenu>
 #include <QPushButton>
-
-#include <memory>
 
 namespace {
 
@@ -19,8 +17,6 @@ const QString requestSql = QStringLiteral(
     "pr.A_ITEM_ID, pr.A_VARIANT_ID, cast(pr.A_QUANTITY as float) as a_quantity, pr.A_REQUEST_DATE, p.A_DESCRIPTION, "
     "p.A_DESCRIPTION2 from   t_product_request pr   left outer join t_product p on   pr.a_item_id = p.a_item_id   "
     "and pr.a_variant_id = p.a_variant_id where   1=1 ");
-
-const Qt::Alignment rightAligned = Qt::AlignRight | Qt::AlignVCenter;
 
 } // namespace
 
@@ -77,12 +73,7 @@ int TNotifiedArticlesDialog::buildAndOpenQuery()
     if (!AgentCheckBox->isChecked())
         text.add(QStringLiteral(" and a_agent_id = :agentid "), {{QStringLiteral("agentid"), agentId}});
     text.add(QStringLiteral(" order by ") + orderBy);
-    openQuery(text);
-    if (!hasRows())
-        return 1;
-    rADOQuery.last();
-    rGrid->refresh();
-    return 0;
+    return openQueryAtLastRow(text);
 }
 
 void TNotifiedArticlesDialog::focusAfterSearch(int)
@@ -103,8 +94,6 @@ void TNotifiedArticlesDialog::PrintBitBtnClick()
 
 int showNotifiedArticlesDialog(const QString& agentId, QWidget* owner, TMainForm* mainForm)
 {
-    const auto dialog = std::make_unique<TNotifiedArticlesDialog>(agentId, mainForm, owner);
-    const int result = dialog->exec();
-    QCoreApplication::processEvents();
-    return result;
+    TNotifiedArticlesDialog dialog(agentId, mainForm, owner);
+    return runModal(dialog);
 }

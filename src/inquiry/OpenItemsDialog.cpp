@@ -1,28 +1,21 @@
 #include "OpenItemsDialog.h"
 
 #include "CustomerAddress.h"
-#include "CustomerDialog.h"
 #include "Dataobjects.h"
 #include "ListDialogParts.h"
 #include "Main.h"
 #include "Translation.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <memory>
 #include <tuple>
 
 namespace {
 
 const QString outstandingField = QStringLiteral("a_outstanding_quantity");
-
-constexpr Qt::Alignment leftAligned = Qt::AlignLeft | Qt::AlignVCenter;
-constexpr Qt::Alignment rightAligned = Qt::AlignRight | Qt::AlignVCenter;
-
 } // namespace
 
 // Lines whose customer or article variant is unknown are left out. "Disponibilita" (a_qty_sum) is the
@@ -145,11 +138,8 @@ QColor TOpenItemsDialog::rowColour(int row) const
 
 void TOpenItemsDialog::CustomerSelectionBitBtnClick()
 {
-    CustomerObject customer;
-    if (selectCustomer(customer, agentId, CustomerPickMode, this, mainForm) == 1) {
-        CustomerIdEdit->setText(customer.getCustomerId());
+    if (pickCustomerInto(*CustomerIdEdit, agentId, this, mainForm))
         search();
-    }
 }
 
 void TOpenItemsDialog::AddressSelectionBitBtnClick()
@@ -171,9 +161,6 @@ void TOpenItemsDialog::PrintBitBtnClick()
 int showOpenItemsDialog(const QString& agentId, const QString& customerId, const QString& documentNo,
                         const QString& addressId, quint8 onlyOpen, QWidget* owner, TMainForm* mainForm)
 {
-    const auto dialog =
-        std::make_unique<TOpenItemsDialog>(agentId, customerId, documentNo, addressId, onlyOpen, owner, mainForm);
-    const int result = dialog->exec();
-    QCoreApplication::processEvents();
-    return result;
+    TOpenItemsDialog dialog(agentId, customerId, documentNo, addressId, onlyOpen, owner, mainForm);
+    return runModal(dialog);
 }

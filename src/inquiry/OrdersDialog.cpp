@@ -2,8 +2,6 @@
 
 #include "Connection.h"
 #include "CrystalReportDialog.h"
-#include "CustomerDialog.h"
-#include "Dataobjects.h"
 #include "ListDialogParts.h"
 #include "Main.h"
 #include "MessageBox.h"
@@ -12,14 +10,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
 
-#include <memory>
 #include <tuple>
 
 namespace {
@@ -45,9 +41,6 @@ const QString deleteOrderSql = QStringLiteral("delete from t_order where a_order
 const QString confirmedType = QStringLiteral("2");
 const QString takenOverStatus = QStringLiteral("4");
 enum OrderStatus { StatusNew = 1, StatusSuspended = 2, StatusSent = 3, StatusTakenOver = 4 };
-
-constexpr Qt::Alignment leftAligned = Qt::AlignLeft | Qt::AlignVCenter;
-constexpr Qt::Alignment rightAligned = Qt::AlignRight | Qt::AlignVCenter;
 
 // Rolls back after a failed write; the failure of the write is what the user is told.
 void rollbackAfterFailure(Connection& connection)
@@ -168,12 +161,7 @@ int TOrdersDialog::buildAndOpenQuery()
     text.addDateRange(QStringLiteral("o.a_creation_date"), OrderDateFromPicker->checkedDate(),
                       OrderDateToPicker->checkedDate(), *mainForm);
     text.add(QStringLiteral(" order by ") + orderBy);
-    openQuery(text);
-    if (!hasRows())
-        return 1;
-    rADOQuery.last();
-    rGrid->refresh();
-    return 0;
+    return openQueryAtLastRow(text);
 }
 
 QColor TOrdersDialog::rowColour(int row) const
@@ -329,17 +317,12 @@ void TOrdersDialog::PrintActionExecute()
 
 void TOrdersDialog::CustomerSelectionBitBtnClick()
 {
-    CustomerObject customer;
-    if (selectCustomer(customer, agentId, CustomerPickMode, this, mainForm) == 1) {
-        CustomerIdEdit->setText(customer.getCustomerId());
+    if (pickCustomerInto(*CustomerIdEdit, agentId, this, mainForm))
         search();
-    }
 }
 
 int showOrdersDialog(const QString& agentId, const QString& userId, QWidget* owner, TMainForm* mainForm)
 {
-    const auto dialog = std::make_unique<TOrdersDialog>(agentId, mainForm, owner, userId);
-    const int result = dialog->exec();
-    QCoreApplication::processEvents();
-    return result;
+    TOrdersDialog dialog(agentId, mainForm, owner, userId);
+    return runModal(dialog);
 }

@@ -1,20 +1,16 @@
 #include "SalesHeaderDialog.h"
 
-#include "CustomerDialog.h"
-#include "Dataobjects.h"
 #include "ListDialogParts.h"
 #include "Main.h"
 #include "OpenItemsDialog.h"
 #include "Translation.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 
-#include <memory>
 #include <tuple>
 
 namespace {
@@ -37,10 +33,6 @@ const QString salesHeaderSql = QStringLiteral(
     "left outer join t_shipping_address a on   o.a_customer_id=a.a_customer_id   "
     "and o.a_shipping_address_id=a.a_shipping_address_id "
     "where   o.a_agent_id = :agentid ");
-
-constexpr Qt::Alignment leftAligned = Qt::AlignLeft | Qt::AlignVCenter;
-constexpr Qt::Alignment rightAligned = Qt::AlignRight | Qt::AlignVCenter;
-
 } // namespace
 
 TSalesHeaderDialog::TSalesHeaderDialog(const QString& agentId, const QString& customerId, QWidget* owner,
@@ -116,12 +108,7 @@ int TSalesHeaderDialog::buildAndOpenQuery()
     text.addDateRange(QStringLiteral("o.a_order_date"), OrderDateFromPicker->checkedDate(),
                       OrderDateToPicker->checkedDate(), *mainForm);
     text.add(QStringLiteral(" order by ") + orderBy);
-    openQuery(text);
-    if (!hasRows())
-        return 1;
-    rADOQuery.last();
-    rGrid->refresh();
-    return 0;
+    return openQueryAtLastRow(text);
 }
 
 int TSalesHeaderDialog::openDetail()
@@ -149,17 +136,12 @@ void TSalesHeaderDialog::DetailActionExecute()
 
 void TSalesHeaderDialog::CustomerSelectionBitBtnClick()
 {
-    CustomerObject customer;
-    if (selectCustomer(customer, agentId, CustomerPickMode, this, mainForm) == 1) {
-        CustomerIdEdit->setText(customer.getCustomerId());
+    if (pickCustomerInto(*CustomerIdEdit, agentId, this, mainForm))
         search();
-    }
 }
 
 int showSalesHeaderDialog(const QString& agentId, const QString& customerId, QWidget* owner, TMainForm* mainForm)
 {
-    const auto dialog = std::make_unique<TSalesHeaderDialog>(agentId, customerId, owner, mainForm);
-    const int result = dialog->exec();
-    QCoreApplication::processEvents();
-    return result;
+    TSalesHeaderDialog dialog(agentId, customerId, owner, mainForm);
+    return runModal(dialog);
 }

@@ -1,24 +1,20 @@
 #include "StatisticsDialog.h"
 
+#include "ComponentName.h"
 #include "Application.h"
 #include "CrystalReportDialog.h"
-#include "CustomerDialog.h"
-#include "Dataobjects.h"
 #include "FormatSettings.h"
 #include "ListDialogParts.h"
 #include "Main.h"
 #include "Translation.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDateEdit>
 #include <QDateTime>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include <memory>
 
 namespace {
 
@@ -36,15 +32,6 @@ const QStringList amountFields = {QStringLiteral("A_AMOUNT"), QStringLiteral("A_
 
 // The platform's money green: grand totals.
 const QColor moneyGreen{192, 220, 192};
-
-// "0.00" with the decimal separator in force; a negative zero shows as zero.
-QString twoDecimals(double value)
-{
-    QString text = QString::number(value, 'f', 2);
-    if (text == u"-0.00")
-        text.remove(0, 1);
-    return text.replace(u'.', formatSettings().decimalSeparator);
-}
 
 // A posting date as the program's short date; dates come typed from some drivers and as
 // "yyyy-mm-dd[ hh:mm:ss]" texts from others. Anything else stays as it is.
@@ -65,7 +52,7 @@ QString changeText(double amount1, double amount2)
 {
     if (amount2 <= 0)
         return QString();
-    return twoDecimals((amount1 / amount2 - 1) * 100) + u'%';
+    return fixedToText((amount1 / amount2 - 1) * 100, 2) + u'%';
 }
 
 QString customerIdAt(const Query& period)
@@ -75,8 +62,7 @@ QString customerIdAt(const Query& period)
 
 QDateEdit* newDatePicker(QWidget* parent, const char* name, const QDate& date)
 {
-    auto* picker = new QDateEdit(date, parent);
-    picker->setObjectName(QString::fromLatin1(name));
+    auto* picker = named(new QDateEdit(date, parent), name);
     picker->setCalendarPopup(true);
     picker->setDisplayFormat(formatSettings().shortDateFormat);
     return picker;
@@ -329,11 +315,8 @@ void TStatisticsDialog::PrintActionExecute()
 
 void TStatisticsDialog::CustomerSelectionBitBtnClick()
 {
-    CustomerObject customer;
-    if (selectCustomer(customer, agentId, CustomerPickMode, this, mainForm) != 1)
-        return;
-    CustomerIdEdit->setText(customer.getCustomerId());
-    search();
+    if (pickCustomerInto(*CustomerIdEdit, agentId, this, mainForm))
+        search();
 }
 
 QColor TStatisticsDialog::rowColour(int row) const
@@ -351,8 +334,6 @@ QColor TStatisticsDialog::rowColour(int row) const
 
 int showStatisticsDialog(const QString& agentId, QWidget* owner, TMainForm* mainForm)
 {
-    const auto dialog = std::make_unique<TStatisticsDialog>(agentId, mainForm, owner);
-    const int result = dialog->exec();
-    QCoreApplication::processEvents();
-    return result;
+    TStatisticsDialog dialog(agentId, mainForm, owner);
+    return runModal(dialog);
 }

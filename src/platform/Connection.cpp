@@ -14,12 +14,6 @@ namespace {
 
 QAtomicInt connectionCounter;
 
-QString errorText(const QSqlError& error, const QString& fallback)
-{
-    const QString text = error.text().trimmed();
-    return text.isEmpty() ? fallback : text;
-}
-
 bool needsQuotes(const QString& value)
 {
     return value.contains(u';') || value.startsWith(u'"') || value.startsWith(u'\'')
@@ -162,7 +156,7 @@ void Connection::openSqlite(const QMap<QString, QString>& attributes)
     {
         QSqlQuery probe(database());
         if (!probe.exec(QStringLiteral("select count(*) from sqlite_master")))
-            reason = errorText(probe.lastError(), _("Errore della banca dati."));
+            reason = databaseErrorText(probe.lastError(), _("Errore della banca dati."));
         else
             // A page cache that holds the lists the agent works with, instead of re-reading them at
             // every search.
@@ -181,7 +175,7 @@ void Connection::openDatabase()
         QSqlDatabase db = QSqlDatabase::database(name_, false);
         if (db.open())
             return;
-        reason = errorText(db.lastError(), _("Connessione non riuscita."));
+        reason = databaseErrorText(db.lastError(), _("Connessione non riuscita."));
     }
     close();
     throw DatabaseError(reason);
@@ -212,19 +206,19 @@ void Connection::beginTransaction()
 {
     QSqlDatabase db = database();
     if (!db.transaction())
-        throw DatabaseError(errorText(db.lastError(), _("Transazione non avviata.")));
+        throw DatabaseError(databaseErrorText(db.lastError(), _("Transazione non avviata.")));
 }
 
 void Connection::commit()
 {
     QSqlDatabase db = database();
     if (!db.commit())
-        throw DatabaseError(errorText(db.lastError(), _("Transazione non confermata.")));
+        throw DatabaseError(databaseErrorText(db.lastError(), _("Transazione non confermata.")));
 }
 
 void Connection::rollback()
 {
     QSqlDatabase db = database();
     if (!db.rollback())
-        throw DatabaseError(errorText(db.lastError(), _("Transazione non annullata.")));
+        throw DatabaseError(databaseErrorText(db.lastError(), _("Transazione non annullata.")));
 }

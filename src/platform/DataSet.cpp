@@ -13,6 +13,12 @@ DatabaseError::DatabaseError(const QString& message)
 {
 }
 
+QString databaseErrorText(const QSqlError& error, const QString& fallback)
+{
+    const QString text = error.text().trimmed();
+    return text.isEmpty() ? fallback : text;
+}
+
 namespace {
 
 bool isNameStart(QChar c) { return c.isLetter() || c == u'_'; }
@@ -67,8 +73,7 @@ QString paramKey(const QString& name)
 
 QString errorText(const QSqlError& error)
 {
-    const QString text = error.text().trimmed();
-    return text.isEmpty() ? _("Errore della banca dati.") : text;
+    return databaseErrorText(error, _("Errore della banca dati."));
 }
 
 } // namespace

@@ -12,12 +12,16 @@
 #include <stdexcept>
 
 class Connection;
+class QSqlError;
 
 class DatabaseError : public std::runtime_error {
 public:
     explicit DatabaseError(const QString& message);
     QString message() const { return QString::fromUtf8(what()); }
 };
+
+// The driver's text of the error, or fallback when the driver gives none.
+QString databaseErrorText(const QSqlError& error, const QString& fallback);
 
 // Rows and named columns held in memory: what grids and reports read, whatever the data set.
 class TabularData {

@@ -21,14 +21,6 @@ bool isNumber(const QVariant& value)
     }
 }
 
-QString fixedToText(double value, int decimals)
-{
-    QString text = QString::number(value, 'f', decimals);
-    if (formatSettings().decimalSeparator != u'.')
-        text.replace(u'.', formatSettings().decimalSeparator);
-    return text;
-}
-
 // Dates come typed from some drivers and as "yyyy-mm-dd[ hh:mm:ss]" texts from others.
 QDateTime toDateTime(const QVariant& value)
 {

@@ -20,3 +20,7 @@ void setFixedFormats();
 
 // A number as text with up to 15 significant digits and the decimal separator in force.
 QString floatToText(double value);
+
+// A number as text with this many decimals ("0.00" for two) and the decimal separator in force; a value
+// that rounds to zero shows without a sign.
+QString fixedToText(double value, int decimals);

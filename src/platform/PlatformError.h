@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <stdexcept>
 
 class PlatformError : public std::runtime_error {
@@ -13,3 +14,9 @@ public:
     }
     QString message() const { return QString::fromUtf8(what()); }
 };
+
+// The message of any error, as it goes to the user and the log.
+inline QString errorText(const std::exception& error)
+{
+    return QString::fromUtf8(error.what());
+}

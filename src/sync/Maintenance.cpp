@@ -66,11 +66,6 @@ const QString dataSourcesKey = QStringLiteral("\\Software\\ODBC\\ODBC.INI\\");
 const char* const launchOperation = "Main::launchSqlScript()";
 constexpr int SqlToolSeconds = 240;
 
-QString errorText(const std::exception& error)
-{
-    return QString::fromUtf8(error.what());
-}
-
 QString indexUpdateFailedText()
 {
     return _("Errore nell'aggiornamento indici sul database.\nConsigliamo di chiudere e riavviare il programma.");

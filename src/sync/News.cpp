@@ -1,5 +1,6 @@
 #include "News.h"
 
+#include "ComponentName.h"
 #include "Shellexecuter.h"
 #include "Translation.h"
 #include "WindowPlacement.h"
@@ -14,23 +15,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-template <typename Widget>
-Widget* named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-} // namespace
-
 TNewsDlg::TNewsDlg(QWidget* owner)
     : QDialog(owner)
 {
     setObjectName(QStringLiteral("NewsDlg"));
     setWindowTitle(N_("News"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(dialogWindowFlags);
     buildComponents();
     FormCreate();
 }

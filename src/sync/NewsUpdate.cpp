@@ -7,6 +7,7 @@
 #include "MessageBox.h"
 #include "News.h"
 #include "NewsFile.h"
+#include "PlatformError.h"
 #include "ProgressDialog.h"
 #include "Shellexecuter.h"
 #include "Transfer.h"
@@ -34,11 +35,6 @@ const QString presetHttpPassword = QStringLiteral("rupenVoldask");
 // Where the user finds the new version when the installer cannot be started.
 const QString companyDownloadPage = QStringLiteral("www.zelto.example/agenti/download");
 const QString companyWebSite = QStringLiteral("www.zelto.example");
-
-QString errorText(const std::exception& error)
-{
-    return QString::fromUtf8(error.what());
-}
 
 // The main window's one HTTP client: the credentials of its last news fetch over HTTP also go with
 // the installer download that follows.

@@ -1,5 +1,6 @@
 #include "UpdateDialog.h"
 
+#include "ComponentName.h"
 #include "Translation.h"
 #include "WindowPlacement.h"
 
@@ -11,23 +12,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-template <typename Widget>
-Widget* named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-} // namespace
-
 TUpdateDlg::TUpdateDlg(QWidget* owner)
     : QDialog(owner)
 {
     setObjectName(QStringLiteral("UpdateDlg"));
     setWindowTitle(N_("Nuova versione disponibile"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(dialogWindowFlags);
     buildComponents();
     FormCreate();
 }
