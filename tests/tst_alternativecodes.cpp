@@ -3,6 +3,7 @@
 
 #include "AlternativeCode.h"
 #include "Main.h"
+#include "MainFormSupport.h"
 #include "TestSupport.h"
 
 #include <QFile>
@@ -36,12 +37,7 @@ class TestAlternativeCodes : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        // The program's log is made once, in the folder of the first main window, and kept for the run.
-        logFixture = std::make_unique<TestFixture>();
-        TMainForm first;
-    }
+    void initTestCase() { logFixture = fixtureOfTheRunLog(); }
 
     void init()
     {
@@ -154,11 +150,7 @@ private:
         openSqlite(form->connection(), database);
     }
 
-    QString logText() const
-    {
-        QFile file(logFixture->path(QStringLiteral("logfile.log")));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
+    QString logText() const { return runLogText(*logFixture); }
 
     std::unique_ptr<TestFixture> logFixture;
     std::unique_ptr<TestFixture> fixture;

@@ -4,6 +4,7 @@
 #include "Article.h"
 #include "DataSet.h"
 #include "Main.h"
+#include "MainFormSupport.h"
 #include "TestSupport.h"
 
 #include <QTest>
@@ -59,12 +60,7 @@ class TestArticles : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        // The program's log is made once, in the folder of the first main window, and kept for the run.
-        logFixture = std::make_unique<TestFixture>();
-        TMainForm first;
-    }
+    void initTestCase() { logFixture = fixtureOfTheRunLog(); }
 
     void init()
     {

@@ -5,7 +5,7 @@
 #include "CustomerLedgerEntry.h"
 #include "DataSetGrid.h"
 #include "Main.h"
-#include "Registry.h"
+#include "MainFormSupport.h"
 #include "ReportEngine.h"
 #include "TestSupport.h"
 
@@ -59,15 +59,6 @@ QStringList listedItems(QWidget* dialog)
     return items;
 }
 
-QStringList gridRow(QWidget* dialog, int row)
-{
-    QAbstractItemModel* model = component<DataSetGrid>(dialog, "rGrid")->model();
-    QStringList texts;
-    for (int column = 0; column < model->columnCount(); ++column)
-        texts.append(model->index(row, column).data().toString());
-    return texts;
-}
-
 QString dueDate(int daysFromNow)
 {
     return QDateTime::currentDateTime().addDays(daysFromNow).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
@@ -107,13 +98,7 @@ private slots:
     {
         fixture = std::make_unique<TestFixture>();
         database = fixture->createDatabase(QStringLiteral("ledger.db"), ledgerRows);
-        Registry registry;
-        registry.openKey(QStringLiteral("\\Software\\Zelto\\QuorlaAgent"), true);
-        registry.writeString(QStringLiteral("DatabaseType"), QStringLiteral("2"));
-        registry.writeString(QStringLiteral("ReportDirectory"), qEnvironmentVariable("QA_SOURCE_DIR") + QStringLiteral("/reports"));
-        form = std::make_unique<TMainForm>();
-        form->readRegistry();
-        openSqlite(form->connection(), database);
+        form = sqliteMainForm(database, {{QStringLiteral("ReportDirectory"), sourceReportDirectory()}});
     }
 
     void cleanup()

@@ -31,12 +31,6 @@ const QByteArray odbcIni = "; leading comment\n"
                            "[ Other ]\r\n"
                            "Autocommit=On\r\n";
 
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
 } // namespace
 
 class TestIniFile : public QObject {

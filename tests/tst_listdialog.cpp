@@ -6,7 +6,7 @@
 #include "DataSetGrid.h"
 #include "ListDialog.h"
 #include "Main.h"
-#include "Registry.h"
+#include "MainFormSupport.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -103,25 +103,6 @@ void clickTitle(TListDialog* dialog, int section)
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, centre);
 }
 
-// Runs work and tells whether a modal window appeared meanwhile; such a window is closed at once, so
-// that a test fails instead of hanging.
-bool modalShownDuring(const std::function<void()>& work, QString* reportFile = nullptr)
-{
-    bool shown = false;
-    QPointer<QTimer> watcher = whenModalShown([&shown, reportFile](QWidget* modal) {
-        shown = true;
-        if (reportFile) {
-            if (auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("ReportEdit")))
-                *reportFile = edit->text();
-        }
-        modal->close();
-    }, 200);
-    work();
-    QTest::qWait(0);
-    delete watcher;
-    return shown;
-}
-
 } // namespace
 
 class TestListDialog : public QObject {
@@ -132,12 +113,7 @@ private slots:
     {
         fixture = std::make_unique<TestFixture>();
         const QString db = fixture->createDatabase(QStringLiteral("list.db"), orderInserts());
-        Registry registry;
-        registry.openKey(QStringLiteral("\\Software\\Zelto\\QuorlaAgent"), true);
-        registry.writeString(QStringLiteral("DatabaseType"), QStringLiteral("2"));
-        form = std::make_unique<TMainForm>();
-        form->readRegistry();
-        openSqlite(form->connection(), db);
+        form = sqliteMainForm(db);
         dialog = std::make_unique<TTestListDialog>(form.get());
     }
 
@@ -348,7 +324,10 @@ private slots:
     {
         dialog->search();
         QString reportFile;
-        QVERIFY(modalShownDuring([this] { dialog->print(); }, &reportFile));
+        QVERIFY(modalShownDuring([this] { dialog->print(); }, [&reportFile](QWidget* modal) {
+            if (auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("ReportEdit")))
+                reportFile = edit->text();
+        }));
         QCOMPARE(reportFile, QStringLiteral("order_list.rpt"));
         QCOMPARE(fixture->boxes.boxes.size(), 0);
     }

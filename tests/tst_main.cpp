@@ -5,6 +5,7 @@
 #include "FormatSettings.h"
 #include "IniFile.h"
 #include "Login.h"
+#include "MainFormSupport.h"
 #include "Main.h"
 #include "Registry.h"
 #include "TestSupport.h"
@@ -19,8 +20,6 @@
 #include <QTest>
 
 namespace {
-
-const QString settingsKey = QStringLiteral("\\Software\\Zelto\\QuorlaAgent");
 
 struct LoginAnswer {
     QString button = QStringLiteral("OkBitBtn");
@@ -71,17 +70,10 @@ QString agentRow(const QString& id, const QString& name)
     return QStringLiteral("insert into t_agent (a_agent_id, a_name) values ('%1', '%2')").arg(id, name);
 }
 
-void writeSetting(const QString& key, const QString& name, const QString& value)
-{
-    Registry registry;
-    registry.openKey(key, true);
-    registry.writeString(name, value);
-}
-
 QString readSetting(const QString& name)
 {
     Registry registry;
-    if (!registry.openKey(settingsKey, false) || !registry.valueExists(name))
+    if (!registry.openKey(programSettingsKey, false) || !registry.valueExists(name))
         return QStringLiteral("<missing>");
     return registry.readString(name);
 }
@@ -94,9 +86,7 @@ class TestMain : public QObject {
 private slots:
     void initTestCase()
     {
-        // The log is made once, in the folder of the first main window, and kept for the run.
-        logFixture = std::make_unique<TestFixture>();
-        TMainForm first;
+        logFixture = fixtureOfTheRunLog();
         setFixedFormats();
     }
 
@@ -106,7 +96,7 @@ private slots:
         clientHome = fixture->path(QStringLiteral("mobile"));
         agentDatabase = fixture->createDatabase(QStringLiteral("mobile/sqlite/sqlite_db/AGENT7/QuorlaAgent.db"),
                                                 {agentRow(QStringLiteral("007"), QStringLiteral("Mario Rossi"))});
-        writeSetting(QStringLiteral("\\Software\\Oracle\\Lite"), QStringLiteral("MOBILE_CLIENT_HOME"),
+        storeSetting(QStringLiteral("\\Software\\Oracle\\Lite"), QStringLiteral("MOBILE_CLIENT_HOME"),
                      clientHome + u'/');
         IniFile(Registry::userOdbcIniPath())
             .writeString(QStringLiteral("QuorlaAgent"), QStringLiteral("Database"), fixture->path("old.db"));
@@ -123,7 +113,7 @@ private slots:
 
     void cancelEndsTheStartup()
     {
-        writeSetting(settingsKey, QStringLiteral("DatabaseType"), QStringLiteral("1"));
+        storeSetting(programSettingsKey, QStringLiteral("DatabaseType"), QStringLiteral("1"));
         answerLogins({cancel()});
         form->FormShow();
         QVERIFY(form->isStartupAborted());
@@ -342,7 +332,7 @@ private slots:
     {
         QFETCH(QString, stored);
         QFETCH(QDate, date);
-        writeSetting(settingsKey, QStringLiteral("LastUpdate"), stored);
+        storeSetting(programSettingsKey, QStringLiteral("LastUpdate"), stored);
         form->readRegistry();
         QCOMPARE(form->getLastUpdate().date(), date);
         QCOMPARE(fixture->boxes.boxes.size(), 0);
@@ -351,7 +341,7 @@ private slots:
     void valueOfAnotherTypeKeepsItsValueAndUsesTheDefault()
     {
         Registry registry;
-        registry.openKey(settingsKey, true);
+        registry.openKey(programSettingsKey, true);
         registry.writeInteger(QStringLiteral("Login"), 42);
         form->readRegistry();
         QCOMPARE(form->getSettings().login, QStringLiteral("quorlaagent"));
@@ -359,7 +349,7 @@ private slots:
         QVERIFY(fixture->boxes.boxes.first().text.startsWith(
             QStringLiteral("Errore durante la lettura di un valore nei registri: ")));
         Registry check;
-        check.openKey(settingsKey, false);
+        check.openKey(programSettingsKey, false);
         QCOMPARE(check.valueType(QStringLiteral("Login")), RegistryValueType::Integer);
     }
 
@@ -424,7 +414,7 @@ private slots:
             odbc.writeString(QStringLiteral("QuorlaAgent"), QStringLiteral("Database"), stored);
         if (!databaseExists)
             QFile::remove(agentDatabase);
-        writeSetting(settingsKey, QStringLiteral("Login"), QStringLiteral("agent7"));
+        storeSetting(programSettingsKey, QStringLiteral("Login"), QStringLiteral("agent7"));
         form->readRegistry();
         QCOMPARE(form->setSqliteDatabasePath(), result);
         const QString now = IniFile(Registry::userOdbcIniPath()).readString("QuorlaAgent", "Database", {});
@@ -490,7 +480,7 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QStringList, fragments);
         QFETCH(int, type);
-        writeSetting(settingsKey, QStringLiteral("DatabaseType"), kind);
+        storeSetting(programSettingsKey, QStringLiteral("DatabaseType"), kind);
         form->readRegistry();
         const QString x = QStringLiteral("x");
         QCOMPARE(QStringList({form->sqlDateOf(x), form->sqlToDate(x), form->sqlNow(), form->sqlToday()}), fragments);
@@ -512,11 +502,7 @@ private slots:
     }
 
 private:
-    QString logText() const
-    {
-        QFile file(logFixture->path(QStringLiteral("logfile.log")));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
+    QString logText() const { return runLogText(*logFixture); }
 
     std::unique_ptr<TestFixture> logFixture;
     std::unique_ptr<TestFixture> fixture;

@@ -4,6 +4,7 @@
 #include "IniFile.h"
 #include "Login.h"
 #include "Main.h"
+#include "MainFormSupport.h"
 #include "Registry.h"
 #include "TestSupport.h"
 
@@ -36,19 +37,13 @@ class TestMainAlternativeCodes : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        // The program's log is made once, in the folder of the first main window, and kept for the run.
-        logFixture = std::make_unique<TestFixture>();
-        TMainForm first;
-    }
+    void initTestCase() { logFixture = fixtureOfTheRunLog(); }
 
     void init()
     {
         fixture = std::make_unique<TestFixture>();
-        Registry registry;
-        registry.openKey(QStringLiteral("\\Software\\Oracle\\Lite"), true);
-        registry.writeString(QStringLiteral("MOBILE_CLIENT_HOME"), fixture->path(QStringLiteral("mobile")) + u'/');
+        storeSetting(QStringLiteral("\\Software\\Oracle\\Lite"), QStringLiteral("MOBILE_CLIENT_HOME"),
+                     fixture->path(QStringLiteral("mobile")) + u'/');
         IniFile(Registry::userOdbcIniPath())
             .writeString(QStringLiteral("QuorlaAgent"), QStringLiteral("Database"), fixture->path("old.db"));
     }
@@ -112,11 +107,7 @@ private slots:
     }
 
 private:
-    QString logText() const
-    {
-        QFile file(logFixture->path(QStringLiteral("logfile.log")));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
+    QString logText() const { return runLogText(*logFixture); }
 
     std::unique_ptr<TestFixture> logFixture;
     std::unique_ptr<TestFixture> fixture;

@@ -5,6 +5,7 @@
 #include "IniFile.h"
 #include "Login.h"
 #include "Main.h"
+#include "MainFormSupport.h"
 #include "MobileClient.h"
 #include "PlatformError.h"
 #include "Registry.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-const QString settingsKey = QStringLiteral("\\Software\\Zelto\\QuorlaAgent");
-
 const QStringList indexNames = {
     "ix_product_itemvariant", "ix_item_alternative_1",   "ix_item_alternative_2",  "ix_salesline_itemvariant",
     "ix_salesline_customer",  "ix_salesline_cust_addr",  "ix_salesline_agent",     "ix_sales_price",
@@ -32,13 +31,6 @@ const QStringList indexNames = {
 const QString successText = QStringLiteral("Aggiornamento indici completato con successo.");
 const QString failureText =
     QStringLiteral("Errore nell'aggiornamento indici sul database.\nConsigliamo di chiudere e riavviare il programma.");
-
-void writeSetting(const QString& key, const QString& name, const QString& value)
-{
-    Registry registry;
-    registry.openKey(key, true);
-    registry.writeString(name, value);
-}
 
 void writeOdbc(const QString& dataSource, const QString& name, const QString& value)
 {
@@ -64,12 +56,7 @@ class TestMaintenance : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        // The log is made once, in the folder of the first main window, and kept for the run.
-        logFixture = std::make_unique<TestFixture>();
-        TMainForm first;
-    }
+    void initTestCase() { logFixture = fixtureOfTheRunLog(); }
 
     void init()
     {
@@ -157,7 +144,7 @@ private slots:
         QCOMPARE(fixture->boxes.boxes[0].icon, MsgIcon::Information);
         QVERIFY(form->connection().isConnected());
         // The log shows how the tool was started, but never the password.
-        const QString log = QString::fromUtf8(readFile(logFixture->path(QStringLiteral("logfile.log"))));
+        const QString log = runLogText(*logFixture);
         QVERIFY(log.contains(QStringLiteral("Main::launchSqlScript() ") + clientHome + QStringLiteral("/bin/msql")));
         QVERIFY(log.contains(QStringLiteral("Main::launchSqlScript() system/***@jdbc:polite: \"@")));
         QVERIFY(!log.contains(QStringLiteral("secret")));
@@ -244,7 +231,7 @@ private slots:
         const QString agentDatabase = fixture->createDatabase(
             QStringLiteral("mobile/sqlite/sqlite_db/AGENT7/QuorlaAgent.db"),
             {"insert into t_agent (a_agent_id, a_name) values ('007', 'Mario Rossi')"});
-        writeSetting(QStringLiteral("\\Software\\Oracle\\Lite"), QStringLiteral("MOBILE_CLIENT_HOME"), clientHome + u'/');
+        storeSetting(QStringLiteral("\\Software\\Oracle\\Lite"), QStringLiteral("MOBILE_CLIENT_HOME"), clientHome + u'/');
         writeOdbc(QStringLiteral("QuorlaAgent"), QStringLiteral("Database"), agentDatabase);
         writeOdbc(QStringLiteral("QuorlaAgent"), QStringLiteral("Driver"), clientHome + "/bin/libolite.so");
         writeOdbc(QStringLiteral("AGENT7_conscli"), QStringLiteral("Driver"), fixture->path("other/libolite.so"));
@@ -408,9 +395,9 @@ private slots:
 private:
     void settings(const QString& kind)
     {
-        writeSetting(settingsKey, QStringLiteral("DatabaseType"), kind);
-        writeSetting(settingsKey, QStringLiteral("Login"), QStringLiteral("agent7"));
-        writeSetting(settingsKey, QStringLiteral("Password"), QStringLiteral("secret"));
+        storeSetting(programSettingsKey, QStringLiteral("DatabaseType"), kind);
+        storeSetting(programSettingsKey, QStringLiteral("Login"), QStringLiteral("agent7"));
+        storeSetting(programSettingsKey, QStringLiteral("Password"), QStringLiteral("secret"));
         form->readRegistry();
     }
 
@@ -431,10 +418,8 @@ private:
     void makeSqlTool()
     {
         const QByteArray records = fixture->path(QStringLiteral("msql")).toUtf8();
-        const QString file = fixture->writeFile(QStringLiteral("mobile/bin/msql"),
-                                                "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + records + ".args'\ncat \"${2#@}\" > '"
-                                                    + records + ".script'\n");
-        QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ExeOwner);
+        fixture->writeScript(QStringLiteral("mobile/bin/msql"),
+                             "printf '%s\\n' \"$@\" > '" + records + ".args'\ncat \"${2#@}\" > '" + records + ".script'");
     }
 
     QString toolRecord(const char* kind) const
@@ -461,29 +446,8 @@ private:
                          .arg(row[0], row[1])});
     }
 
-    void execute(const QStringList& statements)
-    {
-        for (const QString& statement : statements) {
-            Query query(&form->connection());
-            query.setSql(statement);
-            query.execSql();
-        }
-    }
-
-    QStringList orderStates()
-    {
-        Query query(&form->connection());
-        query.setSql(QStringLiteral("select a_order_id, a_order_status from t_order order by a_order_id"));
-        query.open();
-        QStringList result;
-        for (; !query.eof(); query.next()) {
-            const QString status = query.isNull(QStringLiteral("a_order_status"))
-                ? QStringLiteral("NULL")
-                : query.asString(QStringLiteral("a_order_status"));
-            result.append(query.asString(QStringLiteral("a_order_id")) + u'=' + status);
-        }
-        return result;
-    }
+    void execute(const QStringList& statements) { executeOn(form->connection(), statements); }
+    QStringList orderStates() { return ::orderStates(form->connection()); }
 
     std::unique_ptr<TestFixture> logFixture;
     std::unique_ptr<TestFixture> fixture;

@@ -1,8 +1,10 @@
 // The news file and the program update: the file fetched from loopback FTP and web servers, read,
 // its news shown in the news windows, a newer version offered, downloaded and its installer started.
 
+#include "DesktopRecorder.h"
 #include "LoopbackServers.h"
 #include "Main.h"
+#include "MainFormSupport.h"
 #include "News.h"
 #include "NewsFile.h"
 #include "Registry.h"
@@ -27,7 +29,6 @@
 
 namespace {
 
-const QString settingsKey = QStringLiteral("\\Software\\Zelto\\QuorlaAgent");
 const QString updateUser = QStringLiteral("zonrib-twcvnh");
 const QString updatePassword = QStringLiteral("vorbesKalmit");
 const QString updateAccount = updateUser + u':' + updatePassword;
@@ -59,14 +60,8 @@ QString todayInRegistry()
 QString registryValue(const QString& name)
 {
     Registry registry;
-    registry.openKey(settingsKey, false);
+    registry.openKey(programSettingsKey, false);
     return registry.readString(name);
-}
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 struct ShownNews {
@@ -137,19 +132,6 @@ private:
     QPointer<QTimer> watcher;
 };
 
-struct DesktopRecorder {
-    DesktopRecorder()
-    {
-        setDesktopOpener([this](const QUrl& url) {
-            urls.append(url);
-            return accepts;
-        });
-    }
-    ~DesktopRecorder() { setDesktopOpener({}); }
-    QList<QUrl> urls;
-    bool accepts = true;
-};
-
 // An installer that notes the folder it was started in.
 const QByteArray installerScript = "#!/bin/sh\npwd > installed.txt\n";
 
@@ -159,12 +141,7 @@ class TestNews : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        // The program's log is made once, in the folder of the first main window, and kept for the run.
-        logFixture = std::make_unique<TestFixture>();
-        TMainForm first;
-    }
+    void initTestCase() { logFixture = fixtureOfTheRunLog(); }
 
     void init()
     {
@@ -698,7 +675,7 @@ private:
                    const QList<QPair<QString, QString>>& more = {})
     {
         Registry registry;
-        registry.openKey(settingsKey, true);
+        registry.openKey(programSettingsKey, true);
         registry.writeString(QStringLiteral("UpdateServerFtp"), ftpAddress);
         registry.writeString(QStringLiteral("UpdateServerHttp"), httpAddress);
         registry.writeString(QStringLiteral("ArticleFileDirectory"), dataFolder);
@@ -727,11 +704,7 @@ private:
         fixture->writeFile(QStringLiteral("data/") + newsName, newsContent(version, link));
     }
 
-    QString logText() const
-    {
-        QFile file(logFixture->path(QStringLiteral("logfile.log")));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
+    QString logText() const { return runLogText(*logFixture); }
 
     // The lines this test logged for the operations, without their timestamps.
     QStringList logLines(const QStringList& operations) const

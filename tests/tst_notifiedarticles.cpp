@@ -3,8 +3,8 @@
 
 #include "DataSetGrid.h"
 #include "Main.h"
+#include "MainFormSupport.h"
 #include "NotifiedArticlesDialog.h"
-#include "Registry.h"
 #include "ReportEngine.h"
 #include "TestSupport.h"
 
@@ -37,15 +37,6 @@ const QStringList requestRows = {
     "('U1', 4, 'A1', 'ART3', 'V9', 1.5, '2024-06-11 00:00:00')",
 };
 
-QStringList gridRow(QWidget* dialog, int row)
-{
-    QAbstractItemModel* model = component<DataSetGrid>(dialog, "rGrid")->model();
-    QStringList texts;
-    for (int column = 0; column < model->columnCount(); ++column)
-        texts.append(model->index(row, column).data().toString());
-    return texts;
-}
-
 // The request numbers of the list, top to bottom.
 QStringList listedRequests(QWidget* dialog)
 {
@@ -62,13 +53,7 @@ private slots:
     {
         fixture = std::make_unique<TestFixture>();
         database = fixture->createDatabase(QStringLiteral("requests.db"), requestRows);
-        Registry registry;
-        registry.openKey(QStringLiteral("\\Software\\Zelto\\QuorlaAgent"), true);
-        registry.writeString(QStringLiteral("DatabaseType"), QStringLiteral("2"));
-        registry.writeString(QStringLiteral("ReportDirectory"), qEnvironmentVariable("QA_SOURCE_DIR") + QStringLiteral("/reports"));
-        form = std::make_unique<TMainForm>();
-        form->readRegistry();
-        openSqlite(form->connection(), database);
+        form = sqliteMainForm(database, {{QStringLiteral("ReportDirectory"), sourceReportDirectory()}});
         dialog = std::make_unique<TNotifiedArticlesDialog>(agent, form.get(), form.get());
     }
 
@@ -167,7 +152,7 @@ private slots:
         fromPicker->setChecked(from.isValid());
         fromPicker->setDate(from);
         press(dialog.get(), "SearchBitBtn");
-        QCOMPARE(component<DataSetGrid>(dialog.get(), "rGrid")->currentIndex().row(), currentRow);
+        QCOMPARE(currentGridRow(dialog.get()), currentRow);
         QCOMPARE(dialog->focusWidget(), component<DataSetGrid>(dialog.get(), "rGrid"));
         for (QPushButton* button : dialog->findChildren<QPushButton*>())
             QVERIFY2(!button->isDefault(), qPrintable(button->objectName()));

@@ -6,9 +6,10 @@
 #include "CustomerDialog.h"
 #include "DataSetGrid.h"
 #include "FormatSettings.h"
+#include "ListWindowSupport.h"
 #include "Main.h"
+#include "MainFormSupport.h"
 #include "OpenItemsDialog.h"
-#include "Registry.h"
 #include "ReportEngine.h"
 #include "TestSupport.h"
 
@@ -67,20 +68,6 @@ QStringList listedLines(QWidget* dialog)
 
 const QStringList allLines = {"SO1 ART1/V1", "SO1 ART1/V2", "SO2 ART2/V1", "SO3 ART1/V1"};
 
-// Runs work and tells whether a modal window appeared meanwhile (closed at once).
-bool modalShownDuring(const std::function<void()>& work)
-{
-    bool shown = false;
-    QPointer<QTimer> watcher = whenModalShown([&shown](QWidget* window) {
-        shown = true;
-        window->close();
-    }, 300);
-    work();
-    QTest::qWait(0);
-    delete watcher;
-    return shown;
-}
-
 } // namespace
 
 class TestOpenItemsDialog : public QObject {
@@ -91,13 +78,7 @@ private slots:
     {
         fixture = std::make_unique<TestFixture>();
         const QString db = fixture->createDatabase(QStringLiteral("lines.db"), fixtureRows);
-        Registry registry;
-        registry.openKey(QStringLiteral("\\Software\\Zelto\\QuorlaAgent"), true);
-        registry.writeString(QStringLiteral("DatabaseType"), QStringLiteral("2"));
-        registry.writeString(QStringLiteral("ReportDirectory"), qEnvironmentVariable("QA_SOURCE_DIR") + "/reports");
-        form = std::make_unique<TMainForm>();
-        form->readRegistry();
-        openSqlite(form->connection(), db);
+        form = sqliteMainForm(db, {{QStringLiteral("ReportDirectory"), sourceReportDirectory()}});
         dialog = openItems(QString(), QString(), QString(), 0);
     }
 
@@ -154,12 +135,12 @@ private slots:
         component<QLineEdit>(dialog.get(), "AddressIdEdit")->setText(address);
         component<QLineEdit>(dialog.get(), "OrderIdEdit")->setText(document);
         component<QCheckBox>(dialog.get(), "OpenItemsCheckBox")->setChecked(onlyOpen);
-        setDate("OrderDateFromPicker", from);
-        setDate("OrderDateToPicker", to);
+        setPickerDate(dialog.get(), "OrderDateFromPicker", from);
+        setPickerDate(dialog.get(), "OrderDateToPicker", to);
         QCOMPARE(dialog->search(), lines.isEmpty() ? 1 : 0);
         QCOMPARE(listedLines(dialog.get()), lines);
         // The first line stays the current one.
-        QCOMPARE(component<DataSetGrid>(dialog.get(), "rGrid")->currentIndex().row(), lines.isEmpty() ? -1 : 0);
+        QCOMPARE(currentGridRow(dialog.get()), lines.isEmpty() ? -1 : 0);
     }
 
     void showsArticleCustomerAndFormats()
@@ -383,22 +364,7 @@ private:
         return std::make_unique<TOpenItemsDialog>(agent, customer, document, address, onlyOpen, form.get(), form.get());
     }
 
-    void setDate(const char* picker, const QDate& date)
-    {
-        auto* datePicker = component<CheckedDatePicker>(dialog.get(), picker);
-        datePicker->setChecked(date.isValid());
-        if (date.isValid())
-            datePicker->setDate(date);
-    }
-
-    QStringList rowTexts(int row)
-    {
-        QStringList texts;
-        const QAbstractItemModel* model = component<DataSetGrid>(dialog.get(), "rGrid")->model();
-        for (int column = 0; column < model->columnCount(); ++column)
-            texts.append(model->index(row, column).data().toString());
-        return texts;
-    }
+    QStringList rowTexts(int row) { return gridRow(dialog.get(), row); }
 
     std::unique_ptr<TestFixture> fixture;
     std::unique_ptr<TMainForm> form;

@@ -3,9 +3,10 @@
 
 #include "CustomerDialog.h"
 #include "DataSetGrid.h"
+#include "ListWindowSupport.h"
 #include "Main.h"
+#include "MainFormSupport.h"
 #include "OrdersDialog.h"
-#include "Registry.h"
 #include "ReportEngine.h"
 #include "TestSupport.h"
 
@@ -95,11 +96,6 @@ int rowOf(QWidget* dialog, const QString& orderId)
     return static_cast<int>(gridColumn(dialog, 1).indexOf(orderId));
 }
 
-int currentRow(QWidget* dialog)
-{
-    return component<DataSetGrid>(dialog, "rGrid")->currentIndex().row();
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(DialogAction)
@@ -112,14 +108,8 @@ private slots:
     {
         fixture = std::make_unique<TestFixture>();
         database = fixture->createDatabase(QStringLiteral("orders.db"), fixtureRows());
-        Registry registry;
-        registry.openKey(QStringLiteral("\\Software\\Zelto\\QuorlaAgent"), true);
-        registry.writeString(QStringLiteral("DatabaseType"), QStringLiteral("2"));
-        registry.writeString(QStringLiteral("Login"), QStringLiteral("mario"));
-        registry.writeString(QStringLiteral("ReportDirectory"), fixture->path(QStringLiteral("reports")));
-        form = std::make_unique<TMainForm>();
-        form->readRegistry();
-        openSqlite(form->connection(), database);
+        form = sqliteMainForm(database, {{QStringLiteral("Login"), QStringLiteral("mario")},
+                                         {QStringLiteral("ReportDirectory"), fixture->path(QStringLiteral("reports"))}});
         dialog = std::make_unique<TOrdersDialog>(agent, form.get(), form.get(), user);
     }
 
@@ -166,12 +156,12 @@ private slots:
         component<QLineEdit>(dialog.get(), "CustomerIdEdit")->setText(customer);
         component<QComboBox>(dialog.get(), "StatusComboBox")->setCurrentIndex(status);
         component<QCheckBox>(dialog.get(), "AgentCheckBox")->setChecked(allAgents);
-        setDate("OrderDateFromPicker", from);
-        setDate("OrderDateToPicker", to);
+        setPickerDate(dialog.get(), "OrderDateFromPicker", from);
+        setPickerDate(dialog.get(), "OrderDateToPicker", to);
         QCOMPARE(dialog->search(), ids.isEmpty() ? 1 : 0);
         QCOMPARE(gridColumn(dialog.get(), 1), ids);
         // The last order is the current one.
-        QCOMPARE(currentRow(dialog.get()), ids.size() - 1);
+        QCOMPARE(currentGridRow(dialog.get()), ids.size() - 1);
     }
 
     void listShowsDescriptionsTotalAndDate()
@@ -297,7 +287,7 @@ private slots:
         // The list shows the change; after a deletion the same place of the list is current.
         QCOMPARE(gridColumn(dialog.get(), 1).contains(orderId), status != QStringLiteral("deleted"));
         if (status != QStringLiteral("deleted"))
-            QCOMPARE(gridColumn(dialog.get(), 1).at(currentRow(dialog.get())), orderId);
+            QCOMPARE(gridColumn(dialog.get(), 1).at(currentGridRow(dialog.get())), orderId);
     }
 
     void stateChangeCaptionsAndListReopened()
@@ -489,7 +479,7 @@ private slots:
         whenModalShown([&](QWidget* window) {
             QTRY_COMPARE(gridColumn(window, 1).size(), 7);
             listed = static_cast<int>(gridColumn(window, 1).size());
-            current = currentRow(window);
+            current = currentGridRow(window);
             detailDefault = component<QPushButton>(window, "DetailBitBtn")->isDefault();
             press(window, "CancelBitBtn");
         });
@@ -500,14 +490,6 @@ private slots:
     }
 
 private:
-    void setDate(const char* picker, const QDate& date)
-    {
-        auto* datePicker = component<CheckedDatePicker>(dialog.get(), picker);
-        datePicker->setChecked(date.isValid());
-        if (date.isValid())
-            datePicker->setDate(date);
-    }
-
     // The stored status of the order, "deleted" when it is gone.
     QString storedStatus(const QString& orderId)
     {

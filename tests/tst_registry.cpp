@@ -18,15 +18,8 @@
 
 namespace {
 
-const QString settingsKey = QStringLiteral("\\Software\\Zelto\\QuorlaAgent");
 const QString dataSourceKey = QStringLiteral("\\Software\\ODBC\\ODBC.INI\\QuorlaAgent\\");
 const QByteArray fileHeader = "Windows Registry Editor Version 5.00\n\n";
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 void writeContent(const QString& path, const QByteArray& content)
 {
@@ -44,7 +37,7 @@ unsigned modeOf(const QString& path)
 Registry openedSettingsKey()
 {
     Registry registry;
-    registry.openKey(settingsKey, true);
+    registry.openKey(programSettingsKey, true);
     return registry;
 }
 
@@ -73,7 +66,7 @@ private slots:
     {
         QFETCH(QString, key);
         QFETCH(bool, exists);
-        Registry().createKey(settingsKey);
+        Registry().createKey(programSettingsKey);
         Registry registry;
         QCOMPARE(registry.keyExists(key), exists);
         QCOMPARE(registry.openKey(key, false), exists);
@@ -82,9 +75,9 @@ private slots:
     void valuesAreSharedBetweenObjects()
     {
         Registry writer;
-        QVERIFY(!writer.openKey(settingsKey, false));
+        QVERIFY(!writer.openKey(programSettingsKey, false));
         QVERIFY(!QFileInfo::exists(Registry::settingsFilePath()));
-        QVERIFY(writer.openKey(settingsKey, true));
+        QVERIFY(writer.openKey(programSettingsKey, true));
         writer.writeString(QStringLiteral("Login"), QStringLiteral("agent7"));
         writer.writeString(QStringLiteral("Language"), QStringLiteral("1"));
 
@@ -236,9 +229,9 @@ private slots:
             writeContent(file, content);
 
         const QList<std::function<void()>> operations = {
-            [&] { registry.keyExists(settingsKey); },
+            [&] { registry.keyExists(programSettingsKey); },
             [&] { registry.createKey(QStringLiteral("\\Software\\New")); },
-            [&] { registry.openKey(settingsKey, false); },
+            [&] { registry.openKey(programSettingsKey, false); },
             [&] { registry.openKey(QStringLiteral("\\Software\\New"), true); },
             [&] { registry.valueExists(QStringLiteral("Login")); },
             [&] { registry.readString(QStringLiteral("Login")); },

@@ -6,7 +6,6 @@
 #include "DataSet.h"
 #include "FormatSettings.h"
 #include "Main.h"
-#include "Registry.h"
 #include "ReportEngine.h"
 #include "TestSupport.h"
 
@@ -141,13 +140,6 @@ const QString customerListSql = QStringLiteral(
     "A_CONTACT, A_BONUS_GROUP_ID, A_CUSTOMER_DISCOUNT_GROUP, cast(coalesce(a_credit_limit, 0) as float) as "
     "a_credit_limit, cast(coalesce(a_invoice_discount_perc, 0) as float) as a_invoice_discount_perc from "
     "t_customer where a_blocked='0' and a_agent_id=:agentid order by A_NAME, A_NAME2");
-
-void writeReportDirectorySetting(const QString& folder)
-{
-    Registry registry;
-    registry.openKey(QStringLiteral("\\Software\\Zelto\\QuorlaAgent"), true);
-    registry.writeString(QStringLiteral("ReportDirectory"), folder);
-}
 
 using DialogAction = std::function<void(QWidget*)>;
 
@@ -541,7 +533,7 @@ private:
     void connectOrderFixture(const QString& folder)
     {
         database = fixture->createDatabase(QStringLiteral("orders.db"), orderFixture);
-        writeReportDirectorySetting(folder);
+        storeSetting(programSettingsKey, QStringLiteral("ReportDirectory"), folder);
         form = std::make_unique<TMainForm>();
         form->readRegistry();
         connection = std::make_unique<Connection>();

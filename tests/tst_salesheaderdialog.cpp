@@ -3,9 +3,10 @@
 // lists every line of a document.
 
 #include "DataSetGrid.h"
+#include "ListWindowSupport.h"
 #include "Main.h"
+#include "MainFormSupport.h"
 #include "OpenItemsDialog.h"
-#include "Registry.h"
 #include "SalesHeaderDialog.h"
 #include "TestSupport.h"
 
@@ -60,12 +61,7 @@ private slots:
     {
         fixture = std::make_unique<TestFixture>();
         const QString db = fixture->createDatabase(QStringLiteral("sales.db"), fixtureRows);
-        Registry registry;
-        registry.openKey(QStringLiteral("\\Software\\Zelto\\QuorlaAgent"), true);
-        registry.writeString(QStringLiteral("DatabaseType"), QStringLiteral("2"));
-        form = std::make_unique<TMainForm>();
-        form->readRegistry();
-        openSqlite(form->connection(), db);
+        form = sqliteMainForm(db);
         dialog = std::make_unique<TSalesHeaderDialog>(agent, QString(), form.get(), form.get());
     }
 
@@ -99,11 +95,11 @@ private slots:
         QFETCH(QDate, to);
         QFETCH(QStringList, documents);
         component<QLineEdit>(dialog.get(), "CustomerIdEdit")->setText(customer);
-        setDate("OrderDateFromPicker", from);
-        setDate("OrderDateToPicker", to);
+        setPickerDate(dialog.get(), "OrderDateFromPicker", from);
+        setPickerDate(dialog.get(), "OrderDateToPicker", to);
         QCOMPARE(dialog->search(), documents.isEmpty() ? 1 : 0);
         QCOMPARE(gridColumn(dialog.get(), DocumentNo), documents);
-        QCOMPARE(component<DataSetGrid>(dialog.get(), "rGrid")->currentIndex().row(), documents.size() - 1);
+        QCOMPARE(currentGridRow(dialog.get()), documents.size() - 1);
     }
 
     void showsTheDeliveryAddressElseTheCustomers_data()
@@ -245,14 +241,6 @@ private slots:
     }
 
 private:
-    void setDate(const char* picker, const QDate& date)
-    {
-        auto* datePicker = component<CheckedDatePicker>(dialog.get(), picker);
-        datePicker->setChecked(date.isValid());
-        if (date.isValid())
-            datePicker->setDate(date);
-    }
-
     std::unique_ptr<TestFixture> fixture;
     std::unique_ptr<TMainForm> form;
     std::unique_ptr<TSalesHeaderDialog> dialog;

@@ -1,6 +1,7 @@
 // Starting programs and documents, the awaited hidden run behind the progress window, product
 // sheets and the folder picker. Programs are small shell scripts made by each test.
 
+#include "DesktopRecorder.h"
 #include "ExportUtilities.h"
 #include "ProgressDialog.h"
 #include "Shellexecuter.h"
@@ -19,13 +20,6 @@
 #include <sys/types.h>
 
 namespace {
-
-QString makeScript(const TestFixture& fixture, const QString& name, const QByteArray& body)
-{
-    const QString file = fixture.writeFile(name, "#!/bin/sh\n" + body + "\n");
-    QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ExeOwner);
-    return file;
-}
 
 QByteArray readFile(const QString& file)
 {
@@ -74,20 +68,6 @@ bool isAlive(pid_t pid)
     return ::kill(pid, 0) == 0;
 }
 
-// Stands in for the desktop: records what it is asked to open and answers as told.
-struct DesktopRecorder {
-    DesktopRecorder()
-    {
-        setDesktopOpener([this](const QUrl& url) {
-            urls.append(url);
-            return accepts;
-        });
-    }
-    ~DesktopRecorder() { setDesktopOpener({}); }
-    QList<QUrl> urls;
-    bool accepts = true;
-};
-
 } // namespace
 
 class TestShell : public QObject {
@@ -111,7 +91,7 @@ private slots:
         QFETCH(int, result);
         QFETCH(int, waits);
         TestFixture fixture;
-        const QString script = makeScript(fixture, QStringLiteral("tool"), "echo $$ > pid\n" + body);
+        const QString script = fixture.writeScript(QStringLiteral("tool"), "echo $$ > pid\n" + body);
         QWidget owner;
         WaitCounter counter(&owner);
 
@@ -135,7 +115,7 @@ private slots:
     void runAndWaitPassesTheParameters()
     {
         TestFixture fixture;
-        const QString script = makeScript(fixture, QStringLiteral("msql"), "printf '%s\\n' \"$@\" > args");
+        const QString script = fixture.writeScript(QStringLiteral("msql"), "printf '%s\\n' \"$@\" > args");
 
         QCOMPARE(runAndWait(script, QStringLiteral("system/pw@db \"@my script.sql\" -s"), QStringLiteral("msg"), 5,
                             nullptr),
@@ -175,7 +155,7 @@ private slots:
         DesktopRecorder desktop;
         QDir(fixture.path()).mkpath(QStringLiteral("work"));
         const QString where = fixture.path(QStringLiteral("where"));
-        const QString script = makeScript(fixture, QStringLiteral("bin/msync"), "pwd -P > '" + where.toUtf8() + "'");
+        const QString script = fixture.writeScript(QStringLiteral("bin/msync"), "pwd -P > '" + where.toUtf8() + "'");
         const QString workingDirectory = directory.isEmpty() ? QString() : fixture.path(directory);
 
         QCOMPARE(shellOpen(script, workingDirectory, nullptr), 0);

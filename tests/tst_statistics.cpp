@@ -5,7 +5,7 @@
 #include "CustomerDialog.h"
 #include "DataSetGrid.h"
 #include "Main.h"
-#include "Registry.h"
+#include "MainFormSupport.h"
 #include "ReportEngine.h"
 #include "StatisticsDialog.h"
 #include "TestSupport.h"
@@ -96,20 +96,6 @@ void setPeriods(QWidget* dialog, const QDate& from1, const QDate& to1, const QDa
     component<QDateEdit>(dialog, "OrderDate2ToPicker")->setDate(to2);
 }
 
-// Runs work and tells whether a modal window appeared meanwhile, closing it at once.
-bool modalShownDuring(const std::function<void()>& work)
-{
-    bool shown = false;
-    QPointer<QTimer> watcher = whenModalShown([&shown](QWidget* modal) {
-        shown = true;
-        modal->close();
-    }, 200);
-    work();
-    QTest::qWait(0);
-    delete watcher;
-    return shown;
-}
-
 } // namespace
 
 class TestStatistics : public QObject {
@@ -120,13 +106,7 @@ private slots:
     {
         fixture = std::make_unique<TestFixture>();
         database = fixture->createDatabase(QStringLiteral("statistics.db"), statisticsRows);
-        Registry registry;
-        registry.openKey(QStringLiteral("\\Software\\Zelto\\QuorlaAgent"), true);
-        registry.writeString(QStringLiteral("DatabaseType"), QStringLiteral("2"));
-        registry.writeString(QStringLiteral("ReportDirectory"), qEnvironmentVariable("QA_SOURCE_DIR") + QStringLiteral("/reports"));
-        form = std::make_unique<TMainForm>();
-        form->readRegistry();
-        openSqlite(form->connection(), database);
+        form = sqliteMainForm(database, {{QStringLiteral("ReportDirectory"), sourceReportDirectory()}});
         dialog = std::make_unique<TStatisticsDialog>(agent, form.get(), form.get());
         setPeriods(dialog.get(), QDate(2024, 1, 1), QDate(2024, 3, 31), QDate(2023, 1, 1), QDate(2023, 3, 31));
     }

@@ -4,7 +4,7 @@
 
 #include "Download.h"
 #include "Main.h"
-#include "Registry.h"
+#include "MainFormSupport.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -16,8 +16,6 @@
 #include <functional>
 
 namespace {
-
-const QString settingsKey = QStringLiteral("\\Software\\Zelto\\QuorlaAgent");
 
 const QString confirmationText =
     QStringLiteral("Devi sincronizzare il database con Quorla.\nVerifica di essere collegato ad internet, \npoi clicca "
@@ -41,13 +39,6 @@ const QStringList orderRows = {
 };
 const QStringList statesBefore = {"O1=1", "O2=1", "O3=2", "O4=3", "O5=NULL", "O6=1", "O7=1"};
 const QStringList statesMarked = {"O1=3", "O2=1", "O3=2", "O4=3", "O5=NULL", "O6=1", "O7=3"};
-
-void writeSetting(const QString& key, const QString& name, const QString& value)
-{
-    Registry registry;
-    registry.openKey(key, true);
-    registry.writeString(name, value);
-}
 
 struct StepRun {
     int result = 0;
@@ -101,12 +92,7 @@ class TestSync : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        // The log is made once, in the folder of the first main window, and kept for the run.
-        logFixture = std::make_unique<TestFixture>();
-        TMainForm first;
-    }
+    void initTestCase() { logFixture = fixtureOfTheRunLog(); }
 
     void init()
     {
@@ -313,10 +299,10 @@ private slots:
 private:
     void settings(const QString& kind, bool clientRegistered = true)
     {
-        writeSetting(settingsKey, QStringLiteral("DatabaseType"), kind);
-        writeSetting(settingsKey, QStringLiteral("Login"), QStringLiteral("agent7"));
+        storeSetting(programSettingsKey, QStringLiteral("DatabaseType"), kind);
+        storeSetting(programSettingsKey, QStringLiteral("Login"), QStringLiteral("agent7"));
         if (clientRegistered)
-            writeSetting(QStringLiteral("\\Software\\Oracle\\Lite"), QStringLiteral("MOBILE_CLIENT_HOME"),
+            storeSetting(QStringLiteral("\\Software\\Oracle\\Lite"), QStringLiteral("MOBILE_CLIENT_HOME"),
                          clientHome + u'/');
         form->readRegistry();
     }
@@ -331,11 +317,9 @@ private:
     // Records its own path, its working folder and its argument count, in one step.
     void makeSynchronisationProgram()
     {
-        const QString file = fixture->writeFile(
-            QStringLiteral("mobile/bin/msync"),
-            "#!/bin/sh\n{ echo \"$0\"; pwd; echo \"$#\"; } > '" + record.toUtf8() + ".part' && mv '"
-                + record.toUtf8() + ".part' '" + record.toUtf8() + "'\n");
-        QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ExeOwner);
+        fixture->writeScript(QStringLiteral("mobile/bin/msync"),
+                             "{ echo \"$0\"; pwd; echo \"$#\"; } > '" + record.toUtf8() + ".part' && mv '"
+                                 + record.toUtf8() + ".part' '" + record.toUtf8() + "'");
     }
 
     void verifySynchronisationStarted()
@@ -347,29 +331,8 @@ private:
         QCOMPARE(lines, QStringList({clientHome + QStringLiteral("/bin/msync"), clientHome, QStringLiteral("0")}));
     }
 
-    void execute(const QStringList& statements)
-    {
-        for (const QString& statement : statements) {
-            Query query(&form->connection());
-            query.setSql(statement);
-            query.execSql();
-        }
-    }
-
-    QStringList states()
-    {
-        Query query(&form->connection());
-        query.setSql(QStringLiteral("select a_order_id, a_order_status from t_order order by a_order_id"));
-        query.open();
-        QStringList result;
-        for (; !query.eof(); query.next()) {
-            const QString status = query.isNull(QStringLiteral("a_order_status"))
-                ? QStringLiteral("NULL")
-                : query.asString(QStringLiteral("a_order_status"));
-            result.append(query.asString(QStringLiteral("a_order_id")) + u'=' + status);
-        }
-        return result;
-    }
+    void execute(const QStringList& statements) { executeOn(form->connection(), statements); }
+    QStringList states() { return orderStates(form->connection()); }
 
     std::unique_ptr<TestFixture> logFixture;
     std::unique_ptr<TestFixture> fixture;

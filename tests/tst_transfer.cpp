@@ -17,12 +17,6 @@ const QString password = QStringLiteral("s3cret-Pw");
 const QByteArray payload = QByteArray("line one\r\nline two\n\0\xff\xfe end", 27);
 const QByteArray olderFile = "the file of the last successful download";
 
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 } // namespace
 
 class TestTransfer : public QObject {

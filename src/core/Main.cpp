@@ -30,13 +30,6 @@ Log* theLog = nullptr;
 
 const char* const startup = "Main::FormShow()";
 
-int tolerantInt(const QString& text)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : 0;
-}
-
 } // namespace
 
 QDateTime zeroDateTime()
@@ -96,9 +89,9 @@ void TMainForm::readVersion()
 {
     Tokenizer tokenizer(QStringLiteral("."));
     tokenizer.setText(getVersionInfo(QStringLiteral("FileVersion"), QString()));
-    versionMajor = tolerantInt(tokenizer.nextToken());
-    versionMinor = tolerantInt(tokenizer.nextToken());
-    versionRelease = tolerantInt(tokenizer.nextToken());
+    versionMajor = strToIntDef(tokenizer.nextToken(), 0);
+    versionMinor = strToIntDef(tokenizer.nextToken(), 0);
+    versionRelease = strToIntDef(tokenizer.nextToken(), 0);
 }
 
 QString TMainForm::getVersionString() const

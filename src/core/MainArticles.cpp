@@ -4,6 +4,7 @@
 
 #include "DataSet.h"
 #include "MessageBox.h"
+#include "PlatformError.h"
 #include "Translation.h"
 
 namespace {
@@ -55,6 +56,18 @@ QDateTime dateTimeField(const Query& query, const QString& field)
     if (!result.isValid())
         throw DatabaseError(_("Data non valida: ") + text);
     return result;
+}
+
+// Opens the query, hands each row in turn to addRow and closes the query again.
+template <typename AddRow>
+void readEveryRow(Query& query, AddRow addRow)
+{
+    query.open();
+    while (!query.eof()) {
+        addRow();
+        query.next();
+    }
+    query.close();
 }
 
 } // namespace
@@ -115,12 +128,7 @@ int TMainForm::loadArticles(const QString& itemId)
     query.setSql(loadProductSql);
     // The statement upper-cases both sides; the id goes in as given.
     query.setParam(QStringLiteral("IID"), itemId);
-    query.open();
-    while (!query.eof()) {
-        addArticle();
-        query.next();
-    }
-    query.close();
+    readEveryRow(query, [this] { addArticle(); });
     return 1;
 }
 
@@ -153,7 +161,7 @@ void TMainForm::addArticle()
         const QString key = articleKey(article.getItemId());
         articleList.emplace(key, &articleStore.emplace_back(std::move(article)));
     } catch (const std::exception& error) {
-        showError(QString::fromUtf8(error.what()));
+        showError(errorText(error));
     }
 }
 
@@ -168,17 +176,12 @@ bool TMainForm::loadAlternativeCodes()
     try {
         query.close();
         query.setSql(loadAlternativeCodesSql);
-        query.open();
-        while (!query.eof()) {
-            addAlternativeCode();
-            query.next();
-        }
-        query.close();
+        readEveryRow(query, [this] { addAlternativeCode(); });
         return true;
     } catch (const std::exception& error) {
         showError(_("Errore durante il caricamento degli articoli. \nE' necessario eseguire un aggiornamento."));
         log(LogError, QStringLiteral("Main::loadAlternativeCodes()"),
-            _("Errore durante il caricamento degli articoli") + QString::fromUtf8(error.what()));
+            _("Errore durante il caricamento degli articoli") + errorText(error));
         query.close();
         return false;
     }
@@ -196,6 +199,6 @@ void TMainForm::addAlternativeCode()
         const QString key = alternativeCodeKey(code.getItemId());
         alternativeCodeList.emplace(key, std::move(code));
     } catch (const std::exception& error) {
-        showError(QString::fromUtf8(error.what()));
+        showError(errorText(error));
     }
 }

@@ -7,6 +7,7 @@
 #include "MobileClient.h"
 #include "PlatformError.h"
 #include "Registry.h"
+#include "TextUtils.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -124,7 +125,5 @@ int TMainForm::getIntField(const Query& dataSet, const QString& fieldName) const
 
 int TMainForm::getDatabaseType() const
 {
-    bool ok = false;
-    const int kind = settings.databaseType.toInt(&ok);
-    return ok ? kind : 0;
+    return strToIntDef(settings.databaseType, 0);
 }

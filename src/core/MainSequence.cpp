@@ -4,6 +4,7 @@
 
 #include "DataSet.h"
 #include "MessageBox.h"
+#include "PlatformError.h"
 #include "Translation.h"
 
 int TMainForm::getSequence(const QString& tableName, const QString& userId)
@@ -39,7 +40,7 @@ int TMainForm::getSequence(const QString& tableName, const QString& userId)
         }
         QuorlaAgentConnection.commit();
     } catch (const std::exception& error) {
-        const QString message = QString::fromUtf8(error.what());
+        const QString message = errorText(error);
         try {
             QuorlaAgentConnection.rollback();
         } catch (const DatabaseError&) {

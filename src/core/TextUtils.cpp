@@ -85,6 +85,7 @@ QString replaceBetween(const QString& text, const QString& startMarker, const QS
 int strToIntDef(const QString& text, int def)
 {
     bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
+    // Blanks before and after the number are skipped by the conversion itself.
+    const int value = text.toInt(&ok);
     return ok ? value : def;
 }

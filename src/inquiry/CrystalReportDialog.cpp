@@ -5,6 +5,7 @@
 #include "ListDialogParts.h"
 #include "Main.h"
 #include "MessageBox.h"
+#include "PlatformError.h"
 #include "Translation.h"
 #include "WindowPlacement.h"
 
@@ -119,7 +120,7 @@ void TCrystalReportDialog::printReport()
         rCrpe.setDataSet(dataSet);
         rCrpe.show(this);
     } catch (const std::exception& error) {
-        messageBox(QString::fromUtf8(error.what()), _("Errore in fase di stampa."), MsgIcon::Error, {MsgOk});
+        messageBox(errorText(error), _("Errore in fase di stampa."), MsgIcon::Error, {MsgOk});
     }
 }
 

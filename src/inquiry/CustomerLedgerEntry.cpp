@@ -57,12 +57,12 @@ const int maximumCommentLength = 250;
 
 GridColumn amountColumn(const QString& field, const char* title)
 {
-    return {field, QString::fromUtf8(title), 100, Qt::AlignRight | Qt::AlignVCenter, 2};
+    return {field, QString::fromUtf8(title), 100, rightAligned, 2};
 }
 
 GridColumn dateColumn(const QString& field, const char* title, int width)
 {
-    return {field, QString::fromUtf8(title), width, Qt::AlignLeft | Qt::AlignVCenter, -1, true};
+    return {field, QString::fromUtf8(title), width, leftAligned, -1, true};
 }
 
 // A total of a data-bound edit: empty when the query could not be read or the sum is NULL.
@@ -103,7 +103,7 @@ TCustomerLedgerEntry::TCustomerLedgerEntry(QWidget* owner, TMainForm* mainForm, 
         {QStringLiteral("A_CUSTOMER_ID"), N_("Cliente"), 64},
         dateColumn(QStringLiteral("A_POSTING_DATE"), N_("Data contabile"), 104),
         {QStringLiteral("A_DOCUMENT_NO"), N_("Documento"), 84},
-        {QStringLiteral("A_DOCUMENT_OCCURENCE"), N_("Rata"), 40, Qt::AlignRight | Qt::AlignVCenter},
+        {QStringLiteral("A_DOCUMENT_OCCURENCE"), N_("Rata"), 40, rightAligned},
         {QStringLiteral("A_PAYMENT_METHOD"), N_("Pagamento"), 100},
         dateColumn(QStringLiteral("A_DUE_DATE"), N_("Scadenza"), 84),
         {QStringLiteral("A_STATUS"), N_("Stato"), 0},

@@ -386,12 +386,7 @@ void TListDialog::hideMessage()
 int TListDialog::refreshKeepPosition()
 {
     const Query::Bookmark bookmark = rADOQuery.bookmark();
-    try {
-        rADOQuery.open();
-    } catch (...) {
-        closeQuery();
-        throw;
-    }
+    openOrLeaveClosed();
     if (bookmark >= 0 && bookmark < rADOQuery.recordCount())
         rADOQuery.gotoBookmark(bookmark);
     rGrid->refresh();
@@ -462,6 +457,12 @@ void TListDialog::openQueryOrThrow(const ListQueryText& text)
 {
     closeQuery();
     text.applyTo(rADOQuery);
+    openOrLeaveClosed();
+    rGrid->refresh();
+}
+
+void TListDialog::openOrLeaveClosed()
+{
     try {
         rADOQuery.open();
     } catch (...) {
@@ -469,7 +470,6 @@ void TListDialog::openQueryOrThrow(const ListQueryText& text)
         closeQuery();
         throw;
     }
-    rGrid->refresh();
 }
 
 void TListDialog::printList(const QString& reportFileName, const char* printCaption)

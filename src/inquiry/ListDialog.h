@@ -201,6 +201,8 @@ protected:
     QPushButton* SearchBitBtn = nullptr;
 
 private:
+    // Opens the query; when that fails the list is closed and empty before the error goes on.
+    void openOrLeaveClosed();
     void buildListPart();
     void buildSearchBox();
     void buildButtonPanel(SearchBox searchBox);

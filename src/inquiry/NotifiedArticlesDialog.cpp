@@ -40,7 +40,7 @@ TNotifiedArticlesDialog::TNotifiedArticlesDialog(const QString& agentId, TMainFo
         {QStringLiteral("A_DESCRIPTION"), N_("Descrizione"), 160},
         {QStringLiteral("A_DESCRIPTION2"), N_("Variante"), 160},
         {QStringLiteral("A_QUANTITY"), N_("Quantita"), 70, rightAligned},
-        {QStringLiteral("A_REQUEST_DATE"), N_("Data richiesta"), 116, Qt::AlignLeft | Qt::AlignVCenter, -1, true},
+        {QStringLiteral("A_REQUEST_DATE"), N_("Data richiesta"), 116, leftAligned, -1, true},
     });
     buildFilters();
     buildButtons();

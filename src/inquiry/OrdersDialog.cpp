@@ -5,6 +5,7 @@
 #include "ListDialogParts.h"
 #include "Main.h"
 #include "MessageBox.h"
+#include "TextUtils.h"
 #include "Translation.h"
 
 #include <QAction>
@@ -50,13 +51,6 @@ void rollbackAfterFailure(Connection& connection)
     } catch (const DatabaseError&) {
         // Nothing was begun, or the database has already dropped the transaction.
     }
-}
-
-int statusNumber(const QString& text)
-{
-    bool ok = false;
-    const int status = text.toInt(&ok);
-    return ok ? status : 0;
 }
 
 } // namespace
@@ -179,7 +173,7 @@ QString TOrdersDialog::currentValue(const QString& field) const
 
 int TOrdersDialog::currentStatus() const
 {
-    return statusNumber(currentValue(statusField));
+    return strToIntDef(currentValue(statusField), 0);
 }
 
 bool TOrdersDialog::isCurrentOrderReadOnly() const

@@ -70,7 +70,7 @@ QDateEdit* newDatePicker(QWidget* parent, const char* name, const QDate& date)
 
 GridColumn amountColumn(const QString& field, const char* title)
 {
-    return {field, QString::fromUtf8(title), 68, Qt::AlignRight | Qt::AlignVCenter, 2};
+    return {field, QString::fromUtf8(title), 68, rightAligned, 2};
 }
 
 } // namespace
@@ -94,12 +94,12 @@ TStatisticsDialog::TStatisticsDialog(const QString& agentId, TMainForm* mainForm
     setColumns({
         {QStringLiteral("A_CUSTOMER_ID"), N_("Cliente"), 64},
         {QStringLiteral("A_NAME"), N_("Nome"), 200},
-        {QStringLiteral("A_POSTING_DATE"), N_("Periodo 1"), 76, Qt::AlignRight | Qt::AlignVCenter},
+        {QStringLiteral("A_POSTING_DATE"), N_("Periodo 1"), 76, rightAligned},
         amountColumn(QStringLiteral("A_AMOUNT"), N_("Importo")),
         amountColumn(QStringLiteral("A_AMOUNT_CAT01"), N_("Cat 01")),
         amountColumn(QStringLiteral("A_AMOUNT_CAT02"), N_("Cat 02")),
         amountColumn(QStringLiteral("A_AMOUNT_CAT03"), N_("Cat 03")),
-        {QStringLiteral("A_POSTING_DATE_2"), N_("Periodo 2"), 76, Qt::AlignRight | Qt::AlignVCenter},
+        {QStringLiteral("A_POSTING_DATE_2"), N_("Periodo 2"), 76, rightAligned},
         amountColumn(QStringLiteral("A_AMOUNT_2"), N_("Importo")),
         amountColumn(QStringLiteral("A_AMOUNT_CAT01_2"), N_("Cat 01")),
         amountColumn(QStringLiteral("A_AMOUNT_CAT02_2"), N_("Cat 02")),

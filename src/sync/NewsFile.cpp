@@ -1,5 +1,7 @@
 #include "NewsFile.h"
 
+#include "PlatformError.h"
+#include "TextUtils.h"
 #include "Tokenizer.h"
 
 #include <QFile>
@@ -12,13 +14,6 @@
 #include <tuple>
 
 namespace {
-
-int integerOrZero(const QString& text)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    return ok ? value : 0;
-}
 
 class FormatError : public std::runtime_error {
 public:
@@ -149,9 +144,9 @@ ProgramVersion ProgramVersion::fromText(const QString& text)
     Tokenizer tokenizer(QStringLiteral("."));
     tokenizer.setText(text);
     ProgramVersion version;
-    version.major = integerOrZero(tokenizer.nextToken());
-    version.minor = integerOrZero(tokenizer.nextToken());
-    version.release = integerOrZero(tokenizer.nextToken());
+    version.major = strToIntDef(tokenizer.nextToken(), 0);
+    version.minor = strToIntDef(tokenizer.nextToken(), 0);
+    version.release = strToIntDef(tokenizer.nextToken(), 0);
     return version;
 }
 
@@ -171,7 +166,7 @@ NewsFile readNewsFile(const QString& path, const ProgramVersion& running)
     try {
         NewsReader(running, result).read(path);
     } catch (const FormatError& error) {
-        result.error = QString::fromUtf8(error.what());
+        result.error = errorText(error);
     }
     return result;
 }

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "Connection.h"
+#include "DataSet.h"
 #include "IniFile.h"
 #include "Registry.h"
 
@@ -129,6 +130,13 @@ void TestFixture::execute(const QString& databaseFile, const QStringList& statem
     QSqlDatabase::removeDatabase(name);
 }
 
+QString TestFixture::writeScript(const QString& relative, const QByteArray& body) const
+{
+    const QString file = writeFile(relative, "#!/bin/sh\n" + body + "\n");
+    QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::ExeOwner);
+    return file;
+}
+
 QString TestFixture::createDatabase(const QString& relative, const QStringList& statements) const
 {
     const QString file = path(relative);
@@ -160,12 +168,64 @@ QPointer<QTimer> whenModalShown(std::function<void(QWidget*)> action, int timeou
     return timer;
 }
 
+bool modalShownDuring(const std::function<void()>& work, const std::function<void(QWidget*)>& inspect)
+{
+    bool shown = false;
+    QPointer<QTimer> watcher = whenModalShown([&shown, &inspect](QWidget* modal) {
+        shown = true;
+        if (inspect)
+            inspect(modal);
+        modal->close();
+    });
+    work();
+    QTest::qWait(0);
+    delete watcher;
+    return shown;
+}
+
 void openSqlite(Connection& connection, const QString& databaseFile)
 {
     IniFile(Registry::userOdbcIniPath()).writeString(QStringLiteral("QuorlaAgent"), QStringLiteral("Database"), databaseFile);
     connection.setDatabaseKind(QStringLiteral("2"));
     connection.setConnectionString(QStringLiteral("Data Source=QuorlaAgent"));
     connection.open();
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void storeSetting(const QString& key, const QString& name, const QString& value)
+{
+    Registry registry;
+    registry.openKey(key, true);
+    registry.writeString(name, value);
+}
+
+void executeOn(Connection& connection, const QStringList& statements)
+{
+    for (const QString& statement : statements) {
+        Query query(&connection);
+        query.setSql(statement);
+        query.execSql();
+    }
+}
+
+QStringList orderStates(Connection& connection)
+{
+    Query query(&connection);
+    query.setSql(QStringLiteral("select a_order_id, a_order_status from t_order order by a_order_id"));
+    query.open();
+    QStringList result;
+    for (; !query.eof(); query.next()) {
+        const QString status = query.isNull(QStringLiteral("a_order_status"))
+            ? QStringLiteral("NULL")
+            : query.asString(QStringLiteral("a_order_status"));
+        result.append(query.asString(QStringLiteral("a_order_id")) + u'=' + status);
+    }
+    return result;
 }
 
 QStringList gridColumn(QWidget* window, int section)
@@ -177,10 +237,24 @@ QStringList gridColumn(QWidget* window, int section)
     return values;
 }
 
+QStringList gridRow(QWidget* window, int row)
+{
+    QAbstractItemModel* model = component<DataSetGrid>(window, "rGrid")->model();
+    QStringList texts;
+    for (int column = 0; column < model->columnCount(); ++column)
+        texts.append(model->index(row, column).data().toString());
+    return texts;
+}
+
 void selectGridRow(QWidget* window, int row)
 {
     auto* grid = component<DataSetGrid>(window, "rGrid");
     grid->setCurrentIndex(grid->model()->index(row, 0));
+}
+
+int currentGridRow(QWidget* window)
+{
+    return component<DataSetGrid>(window, "rGrid")->currentIndex().row();
 }
 
 void press(QWidget* window, const char* button)

@@ -1,6 +1,7 @@
 #pragma once
 // What every test builds on: a private temporary folder with its own settings and ODBC files,
-// databases made from the schema script, a message-box recorder and a way to answer modal dialogs.
+// databases made from the schema script, stand-in scripts, settings, grid readers, a message-box
+// recorder and a way to answer modal dialogs.
 
 #include "MessageBox.h"
 
@@ -38,6 +39,8 @@ public:
     QString path(const QString& relative = QString()) const;
     // Writes a file below the folder, creating its folders.
     QString writeFile(const QString& relative, const QByteArray& content) const;
+    // Writes a shell script below the folder that the owner may run: a "#!/bin/sh" line, then body.
+    QString writeScript(const QString& relative, const QByteArray& body) const;
     // A fresh SQLite database from the schema script, then the given statements.
     QString createDatabase(const QString& relative, const QStringList& statements = {}) const;
     // Runs statements on an existing SQLite file.
@@ -56,6 +59,17 @@ class Connection;
 // Opens the connection on a SQLite file, through the data source QuorlaAgent of the private odbc.ini.
 void openSqlite(Connection& connection, const QString& databaseFile);
 
+// Runs each statement on the open connection.
+void executeOn(Connection& connection, const QStringList& statements);
+// Every order as "<order id>=<status>" ("NULL" without a status), by order id.
+QStringList orderStates(Connection& connection);
+
+// The key of the program's own settings.
+inline const QString programSettingsKey = QStringLiteral("\\Software\\Zelto\\QuorlaAgent");
+
+// Writes one value into the settings store, creating its key.
+void storeSetting(const QString& key, const QString& name, const QString& value);
+
 // A window's component by its object name; the test stops when there is none.
 template <typename T>
 T* component(QObject* window, const char* name)
@@ -68,10 +82,18 @@ T* component(QObject* window, const char* name)
 
 // The texts of one column of a window's grid "rGrid", top to bottom.
 QStringList gridColumn(QWidget* window, int section = 0);
+// The texts of one row of a window's grid "rGrid", left to right.
+QStringList gridRow(QWidget* window, int row);
 // Makes a row of the window's grid "rGrid" the current one.
 void selectGridRow(QWidget* window, int row);
+// The current row of the window's grid "rGrid"; -1 without one.
+int currentGridRow(QWidget* window);
 // Clicks a window's button.
 void press(QWidget* window, const char* button);
+
+// The bytes of a file; "<unreadable>" when it cannot be read, so that a missing file never passes for
+// an empty one.
+QByteArray contentOf(const QString& path);
 
 // The schema script of the local database, split into statements.
 QStringList schemaStatements();
@@ -79,3 +101,7 @@ QStringList schemaStatements();
 // Calls action with the first modal dialog that is shown from now on (polled from the event loop).
 // Deleting the returned watcher before a dialog appears cancels it.
 QPointer<QTimer> whenModalShown(std::function<void(QWidget*)> action, int timeoutMs = 5000);
+
+// Runs work and tells whether a modal window appeared meanwhile; such a window is handed to inspect and
+// then closed at once, so that a test fails instead of hanging.
+bool modalShownDuring(const std::function<void()>& work, const std::function<void(QWidget*)>& inspect = {});
