@@ -6,9 +6,9 @@
 #include "Log.h"
 #include "Login.h"
 #include "MessageBox.h"
+#include "ProgramVersion.h"
 #include "SelectAgentDialog.h"
 #include "TextUtils.h"
-#include "Tokenizer.h"
 #include "Translation.h"
 #include "VersionBlock.h"
 #include "WindowPlacement.h"
@@ -87,11 +87,11 @@ QString TMainForm::statusPanelText(int panel) const
 
 void TMainForm::readVersion()
 {
-    Tokenizer tokenizer(QStringLiteral("."));
-    tokenizer.setText(getVersionInfo(QStringLiteral("FileVersion"), QString()));
-    versionMajor = strToIntDef(tokenizer.nextToken(), 0);
-    versionMinor = strToIntDef(tokenizer.nextToken(), 0);
-    versionRelease = strToIntDef(tokenizer.nextToken(), 0);
+    const ProgramVersion version =
+        ProgramVersion::fromText(getVersionInfo(QStringLiteral("FileVersion"), QString()));
+    versionMajor = version.major;
+    versionMinor = version.minor;
+    versionRelease = version.release;
 }
 
 QString TMainForm::getVersionString() const

@@ -1,8 +1,6 @@
 #include "NewsFile.h"
 
 #include "PlatformError.h"
-#include "TextUtils.h"
-#include "Tokenizer.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -11,7 +9,6 @@
 
 #include <stdexcept>
 #include <string_view>
-#include <tuple>
 
 namespace {
 
@@ -138,22 +135,6 @@ private:
 };
 
 } // namespace
-
-ProgramVersion ProgramVersion::fromText(const QString& text)
-{
-    Tokenizer tokenizer(QStringLiteral("."));
-    tokenizer.setText(text);
-    ProgramVersion version;
-    version.major = strToIntDef(tokenizer.nextToken(), 0);
-    version.minor = strToIntDef(tokenizer.nextToken(), 0);
-    version.release = strToIntDef(tokenizer.nextToken(), 0);
-    return version;
-}
-
-bool ProgramVersion::isNewerThan(const ProgramVersion& other) const
-{
-    return std::tie(major, minor, release) > std::tie(other.major, other.minor, other.release);
-}
 
 QString newsFileName(int majorVersion)
 {

@@ -2,18 +2,10 @@
 // The news file of the update server: its name for a program version, and what reading it gives: the
 // news messages to show, group by group, and the description and installer link of a newer version.
 
+#include "ProgramVersion.h"
+
 #include <QList>
 #include <QString>
-
-struct ProgramVersion {
-    int major = 0;
-    int minor = 0;
-    int release = 0;
-
-    // The first three dot-separated parts of text; a missing or non-numeric part counts as 0.
-    static ProgramVersion fromText(const QString& text);
-    bool isNewerThan(const ProgramVersion& other) const;
-};
 
 // "news_" + the major version with at least two digits + ".xml".
 QString newsFileName(int majorVersion);
