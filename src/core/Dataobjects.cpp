@@ -60,20 +60,11 @@ const QString addressSql = QStringLiteral(
 
 const QString customerSql = QStringLiteral("select * from t_customer where a_customer_id = :customerid");
 
-const QString& ownAddressId()
-{
-    static const QString id = QStringLiteral("0");
-    return id;
-}
-
-// A field as text, floating-point values with the decimal separator in force, so that textToDouble
-// reads them back under the same settings.
+// A field as text; numbers carry the decimal separator in force, so that textToDouble reads them back
+// under the same settings.
 QString fieldText(const Query& dataSet, const char* field)
 {
-    const QVariant value = dataSet.value(QString::fromLatin1(field));
-    if (value.typeId() == QMetaType::Double)
-        return floatToText(value.toDouble());
-    return variantToText(value);
+    return dataSet.asString(QString::fromLatin1(field));
 }
 
 // Every column is read before anything is set, so that a missing column leaves the object as it was.
@@ -150,7 +141,7 @@ int CustomerObject::loadFromDatabase(const QString& customerId, const QString& s
 
 const QString& CustomerObject::getShippingAddressId() const
 {
-    return shippingAddress.isEmpty() ? ownAddressId() : shippingAddress.getShippingAddressId();
+    return shippingAddress.isEmpty() ? ownAddressId : shippingAddress.getShippingAddressId();
 }
 
 double textToDouble(const QString& text)

@@ -8,6 +8,9 @@
 class Connection;
 class Query;
 
+// The shipping address id that stands for the customer's own address.
+inline const QString ownAddressId = QStringLiteral("0");
+
 // One delivery address of a customer; the shipping address id "0" stands for the customer's own
 // address. All texts are empty when constructed.
 class CustomerAddressObject {

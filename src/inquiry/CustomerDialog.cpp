@@ -30,8 +30,6 @@ const QString customerSql = QStringLiteral(
 const QString addressCountSql =
     QStringLiteral("select count(*) as a_num from t_shipping_address where a_customer_id=:customerid1 ");
 
-const QString ownAddressId = QStringLiteral("0");
-
 int shippingAddressCount(const QString& customerId, Connection& connection)
 {
     Query query(&connection);

@@ -55,8 +55,6 @@ QString cellText(const QVariant& value, const GridColumn& column)
         return dateToText(value);
     if (column.decimals >= 0 && isNumber(value))
         return fixedToText(value.toDouble(), column.decimals);
-    if (value.typeId() == QMetaType::Double)
-        return floatToText(value.toDouble());
     return variantToText(value);
 }
 

@@ -42,18 +42,13 @@ std::string utf8(const QString& text)
 
 QString cellText(const QVariant& value)
 {
-    if (value.isNull())
-        return QString();
     switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return floatToText(value.toDouble());
     case QMetaType::QDateTime:
         return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     case QMetaType::QDate:
         return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     default:
-        return value.toString();
+        return variantToText(value);
     }
 }
 
