@@ -1,7 +1,7 @@
 // The login dialog: its fields, the Sync rule, the language switch and its modal results.
 
 #include "Login.h"
-#include "Main.h"
+#include "ProgramVersion.h"
 #include "TestSupport.h"
 #include "Translation.h"
 

@@ -6,6 +6,7 @@
 #include "Login.h"
 #include "Main.h"
 #include "MainFormSupport.h"
+#include "Maintenance.h"
 #include "MobileClient.h"
 #include "PlatformError.h"
 #include "Registry.h"
@@ -122,7 +123,7 @@ private slots:
         for (const QString& name : without(indexNames, missing))
             execute({QStringLiteral("insert into all_indexes values ('%1')").arg(name.toUpper())});
 
-        form->updateIndexes();
+        maintenance().updateIndexes();
 
         if (script.isEmpty()) {
             QVERIFY(!QFile::exists(toolRecord("args")));
@@ -156,7 +157,7 @@ private slots:
         configureSqlTool();
         execute({"drop table all_indexes"});
 
-        form->updateIndexes();
+        maintenance().updateIndexes();
 
         QCOMPARE(fixture->boxes.boxes.size(), indexNames.size());
         QVERIFY(fixture->boxes.boxes[0].text.startsWith(
@@ -192,7 +193,7 @@ private slots:
         if (script)
             fixture->writeFile(QStringLiteral("script.sql"), "select 1;\r\ncommit;\r\n");
 
-        QCOMPARE(form->launchSqlScript(path), 1);
+        QCOMPARE(maintenance().launchSqlScript(path), 1);
 
         QCOMPARE(fixture->boxes.texts(), boxes);
         QVERIFY(!QFile::exists(toolRecord("args")));
@@ -222,7 +223,7 @@ private slots:
         for (qsizetype i = 0; i + 3 <= entries.size(); i += 3)
             writeOdbc(entries[i], entries[i + 1], entries[i + 2]);
 
-        QCOMPARE(form->getOdbcDriverDirectory(), folder);
+        QCOMPARE(maintenance().getOdbcDriverDirectory(), folder);
     }
 
     void loginDataSourceComesFirst()
@@ -248,8 +249,8 @@ private slots:
         QCOMPARE(form->getEffectiveDataSource(), QStringLiteral("QuorlaAgent"));
         const QString script = fixture->writeFile(QStringLiteral("script.sql"), "select 1;\r\ncommit;\r\n");
 
-        QCOMPARE(form->getOdbcDriverDirectory(), clientHome + QStringLiteral("/bin"));
-        QCOMPARE(form->launchSqlScript(script), 0);
+        QCOMPARE(maintenance().getOdbcDriverDirectory(), clientHome + QStringLiteral("/bin"));
+        QCOMPARE(maintenance().launchSqlScript(script), 0);
 
         QCOMPARE(QString::fromUtf8(readFile(toolRecord("args"))),
                  QStringLiteral("system/pw@jdbc:polite:QuorlaAgent\n@") + script + u'\n');
@@ -257,10 +258,10 @@ private slots:
 
     void temporaryFolder()
     {
-        const QString folder = form->getTempDirectory();
+        const QString folder = DatabaseMaintenance::getTempDirectory();
         QCOMPARE(folder, fixture->path(QStringLiteral("tmp/quorlaAgent")));
         QVERIFY(QFileInfo(folder).isDir());
-        QCOMPARE(form->getTempDirectory(), folder);
+        QCOMPARE(DatabaseMaintenance::getTempDirectory(), folder);
     }
 
     void temporaryFolderThatCannotBeMade()
@@ -268,7 +269,7 @@ private slots:
         const QString blocker = fixture->writeFile(QStringLiteral("not-a-folder"), "x");
         qputenv("TMPDIR", blocker.toLocal8Bit());
         try {
-            form->getTempDirectory();
+            DatabaseMaintenance::getTempDirectory();
             QFAIL("no error");
         } catch (const PlatformError& error) {
             QCOMPARE(error.message(), QStringLiteral("Cannot create directory ") + blocker + QStringLiteral("/quorlaAgent"));
@@ -276,7 +277,7 @@ private slots:
         // At start-up the index step then fails as a whole and start-up goes on.
         connectAs(QStringLiteral("1"));
         configureSqlTool();
-        QCOMPARE(form->updateIndexes(), 1);
+        QCOMPARE(maintenance().updateIndexes(), 1);
         QCOMPARE(fixture->boxes.texts(), QStringList{failureText});
         QVERIFY(!QFile::exists(toolRecord("args")));
     }
@@ -293,12 +294,12 @@ private slots:
     {
         QFETCH(QString, extension);
         QFETCH(QString, suffix);
-        const QString folder = form->getTempDirectory();
+        const QString folder = DatabaseMaintenance::getTempDirectory();
         const QString content = QStringLiteral("create index x on t (a);\r\ncommit;\r\n");
 
         // Only the first three characters of the prefix count; unique names use letters and digits only.
-        const QString first = form->createTempFile(content, folder, extension, QStringLiteral("t-p+"));
-        const QString second = form->createTempFile(content, folder, extension, QStringLiteral("t-p+"));
+        const QString first = DatabaseMaintenance::createTempFile(content, folder, extension, QStringLiteral("t-p+"));
+        const QString second = DatabaseMaintenance::createTempFile(content, folder, extension, QStringLiteral("t-p+"));
 
         QVERIFY(first != second);
         QCOMPARE(QFileInfo(first).path(), folder);
@@ -310,22 +311,22 @@ private slots:
         // Only the two files are left: the unique names are not kept as files of their own.
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 2);
 
-        QCOMPARE(form->deleteTempFile(first), 0);
+        QCOMPARE(DatabaseMaintenance::deleteTempFile(first), 0);
         QVERIFY(!QFile::exists(first));
-        QCOMPARE(form->deleteTempFile(first), 0);
+        QCOMPARE(DatabaseMaintenance::deleteTempFile(first), 0);
     }
 
     void temporaryFileInAMissingFolderGoesToTheSystemFolder()
     {
         const QString file =
-            form->createTempFile(QStringLiteral("x"), fixture->path(QStringLiteral("missing")), "sql", "tmp");
+            DatabaseMaintenance::createTempFile(QStringLiteral("x"), fixture->path(QStringLiteral("missing")), "sql", "tmp");
         QCOMPARE(QFileInfo(file).path(), fixture->path(QStringLiteral("tmp")));
     }
 
     void temporaryFileThatCannotBeDeleted()
     {
         QDir().mkpath(fixture->path(QStringLiteral("busy/inside")));
-        QCOMPARE(form->deleteTempFile(fixture->path(QStringLiteral("busy"))), 1);
+        QCOMPARE(DatabaseMaintenance::deleteTempFile(fixture->path(QStringLiteral("busy"))), 1);
     }
 
     void orderStatesFollowTheExportTable_data()
@@ -346,7 +347,7 @@ private slots:
         connectAs(kind);
         insertOrdersAndExports();
 
-        form->updateOrderStatus();
+        maintenance().updateOrderStatus();
 
         QCOMPARE(orderStates(), states);
         QCOMPARE(fixture->boxes.boxes.size(), 0);
@@ -361,7 +362,7 @@ private slots:
                  "begin select raise(abort, 'status locked'); end"});
         const QStringList before = orderStates();
 
-        form->updateOrderStatus();
+        maintenance().updateOrderStatus();
 
         QCOMPARE(orderStates(), before);
         QCOMPARE(fixture->boxes.boxes.size(), 1);
@@ -383,8 +384,8 @@ private slots:
         for (const QString& file : kept + deleted)
             fixture->writeFile(file, "<ordine/>");
 
-        form->deleteFiles(fixture->path(QStringLiteral("copies")), QStringLiteral("2023*.xml"));
-        form->deleteFiles(QString(), QStringLiteral("2023*.xml"));
+        DatabaseMaintenance::deleteFiles(fixture->path(QStringLiteral("copies")), QStringLiteral("2023*.xml"));
+        DatabaseMaintenance::deleteFiles(QString(), QStringLiteral("2023*.xml"));
 
         for (const QString& file : kept)
             QVERIFY2(QFile::exists(fixture->path(file)), qPrintable(file));
@@ -393,6 +394,9 @@ private slots:
     }
 
 private:
+    // The maintenance steps as the main window runs them.
+    DatabaseMaintenance maintenance() { return DatabaseMaintenance(*form, form->getEffectiveDataSource(), form.get()); }
+
     void settings(const QString& kind)
     {
         storeSetting(programSettingsKey, QStringLiteral("DatabaseType"), kind);

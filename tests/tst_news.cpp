@@ -7,6 +7,7 @@
 #include "MainFormSupport.h"
 #include "News.h"
 #include "NewsFile.h"
+#include "NewsUpdate.h"
 #include "Registry.h"
 #include "Shellexecuter.h"
 #include "TestSupport.h"
@@ -459,7 +460,7 @@ private slots:
         writeNews(versionBeside(step), QStringLiteral("http://%1/setup.sh").arg(http.address()));
         WindowRecorder windows(2);
 
-        QCOMPARE(form->showNewsUpdate(), 0);
+        QCOMPARE(NewsUpdate(*form, *form).showNewsUpdate(), 0);
 
         QCOMPARE(windows.updateTexts, offered ? QStringList{QStringLiteral("Version notes")} : QStringList());
         QCOMPARE(http.requests(), QStringList());
@@ -472,7 +473,7 @@ private slots:
                            newsXml(QStringLiteral("<updates>") + updateEntry(versionBeside(1), "notes", "http://x/s")
                                    + QStringLiteral("</updates><messages><group/><group><news/></group></messages>")));
         WindowRecorder windows(1);
-        QCOMPARE(form->showNewsUpdate(), 0);
+        QCOMPARE(NewsUpdate(*form, *form).showNewsUpdate(), 0);
         QCOMPARE(windows.updateTexts, QStringList());
         QCOMPARE(fixture->boxes.texts(),
                  QStringList{QStringLiteral("Il formato del file non e' valido.Attribute \"id\" missing in element \"group\"")});
@@ -499,7 +500,7 @@ private slots:
             writeNews(versionBeside(1), link);
         WindowRecorder windows(1);
 
-        QCOMPARE(newsOverHttp ? form->updateArticleFile() : form->showNewsUpdate(), -1);
+        QCOMPARE(newsOverHttp ? form->updateArticleFile() : NewsUpdate(*form, *form).showNewsUpdate(), -1);
         QVERIFY(programEnds());
 
         QCOMPARE(windows.updateTexts, QStringList{QStringLiteral("Version notes")});
@@ -565,7 +566,7 @@ private slots:
         desktop.accepts = false;
         WindowRecorder windows(1);
 
-        QCOMPARE(form->showNewsUpdate(), 0);
+        QCOMPARE(NewsUpdate(*form, *form).showNewsUpdate(), 0);
 
         QCOMPARE(desktop.urls, QList<QUrl>{QUrl::fromLocalFile(dataFolder + QStringLiteral("/setup.pkg"))});
         QCOMPARE(fixture->boxes.boxes.size(), 2);

@@ -1,6 +1,5 @@
 // The info box: version texts, its button and its time-out.
 
-#include "Main.h"
 #include "Splash.h"
 #include "TestSupport.h"
 #include "VersionBlock.h"

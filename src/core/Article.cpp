@@ -1,6 +1,6 @@
 #include "Article.h"
 
-#include "Main.h"
+#include "MainDefinitions.h"
 
 Article::Article()
     : expectedReceiptDate(zeroDateTime())
@@ -17,4 +17,20 @@ QString articleKey(const QString& itemId)
     while (end > begin && upper[end - 1].unicode() <= 32)
         --end;
     return upper.mid(begin, end - begin);
+}
+
+Article* findInArticleList(const ArticleList& list, const QString& itemId, const QString& variantId, bool& found)
+{
+    const auto [first, last] = list.equal_range(articleKey(itemId));
+    found = first != last;
+    const QString variant = variantId.toUpper();
+    for (auto entry = first; entry != last; ++entry) {
+        const QString entryVariant = entry->second->getVariantId();
+        // The variants come ordered by id, so an article without variant would have come first.
+        if (variant.isEmpty() && !entryVariant.isEmpty())
+            return nullptr;
+        if (entryVariant.toUpper() == variant)
+            return entry->second;
+    }
+    return nullptr;
 }

@@ -88,3 +88,8 @@ using ArticleVariationList = std::vector<Article*>;
 // The cache key of an item id: upper-cased, then stripped of leading and trailing characters with
 // codes up to 32 (blanks and control characters), as the item ids of padded database columns need.
 QString articleKey(const QString& itemId);
+
+// The article of the item and variant in the cache, or null. Item ids match by their key, variant ids
+// regardless of case; an empty variant finds only an item without variants. found tells whether
+// anything is cached under the item id.
+Article* findInArticleList(const ArticleList& list, const QString& itemId, const QString& variantId, bool& found);

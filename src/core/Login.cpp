@@ -1,7 +1,7 @@
 #include "Login.h"
 
 #include "ComponentName.h"
-#include "Main.h"
+#include "ProgramVersion.h"
 #include "Translation.h"
 
 #include <QCheckBox>

@@ -8,6 +8,7 @@
 
 #include "AlternativeCode.h"
 #include "Article.h"
+#include "MainDefinitions.h"
 
 #include <QString>
 
@@ -17,7 +18,6 @@ class CustomerObject;
 class Log;
 class Query;
 class QWidget;
-struct RegistrySettings;
 
 class MainServices {
 public:

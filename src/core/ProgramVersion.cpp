@@ -2,6 +2,7 @@
 
 #include "TextUtils.h"
 #include "Tokenizer.h"
+#include "VersionBlock.h"
 
 #include <tuple>
 
@@ -19,4 +20,9 @@ ProgramVersion ProgramVersion::fromText(const QString& text)
 bool ProgramVersion::isNewerThan(const ProgramVersion& other) const
 {
     return std::tie(major, minor, release) > std::tie(other.major, other.minor, other.release);
+}
+
+QString getVersionInfo(const QString& key, const QString& def)
+{
+    return VersionBlock::entries().value(key, def);
 }

@@ -12,3 +12,6 @@ struct ProgramVersion {
     static ProgramVersion fromText(const QString& text);
     bool isNewerThan(const ProgramVersion& other) const;
 };
+
+// An entry of the program's version block, or def when the block or the entry cannot be read.
+QString getVersionInfo(const QString& key, const QString& def);

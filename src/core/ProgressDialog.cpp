@@ -2,7 +2,6 @@
 
 #include "ComponentName.h"
 #include "Translation.h"
-#include "WindowPlacement.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -138,7 +137,7 @@ void TProgressAnimation::paintDots(QPainter& painter, const QRectF& area) const
 }
 
 TProgressDialog::TProgressDialog(QWidget* owner)
-    : QDialog(owner)
+    : CentredDialog(owner)
 {
     FormCreate();
 }
@@ -253,12 +252,6 @@ void TProgressDialog::hideProgressMessage()
 void TProgressDialog::setWindowHeight(int height)
 {
     setFixedSize(WindowWidth, height);
-}
-
-void TProgressDialog::showEvent(QShowEvent* event)
-{
-    centreOnScreen(this);
-    QDialog::showEvent(event);
 }
 
 void TProgressDialog::keyPressEvent(QKeyEvent* event)

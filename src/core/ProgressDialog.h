@@ -2,6 +2,8 @@
 // The small non-modal window shown while the program waits on the user-interface thread for
 // something long: two progress bars and a message area with a looping animation.
 
+#include "WindowPlacement.h"
+
 #include <QDialog>
 #include <QTimer>
 
@@ -39,7 +41,7 @@ private:
     int frame = 0;
 };
 
-class TProgressDialog : public QDialog {
+class TProgressDialog : public CentredDialog {
     Q_OBJECT
 
 public:
@@ -55,7 +57,6 @@ public:
     virtual void hideProgressMessage();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

@@ -1,6 +1,6 @@
 #include "Splash.h"
 
-#include "Main.h"
+#include "ProgramVersion.h"
 #include "Translation.h"
 
 #include <QFrame>

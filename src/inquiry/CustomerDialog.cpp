@@ -3,7 +3,7 @@
 #include "Application.h"
 #include "CustomerAddress.h"
 #include "CustomerLedgerEntry.h"
-#include "Main.h"
+#include "MainServices.h"
 #include "SalesHeaderDialog.h"
 #include "Translation.h"
 
@@ -41,7 +41,7 @@ int shippingAddressCount(const QString& customerId, Connection& connection)
 
 } // namespace
 
-TCustomerDialog::TCustomerDialog(const QString& agentId, TMainForm* mainForm, QWidget* owner, quint8 mode)
+TCustomerDialog::TCustomerDialog(const QString& agentId, MainServices* mainForm, QWidget* owner, quint8 mode)
     : TListDialog(mainForm, owner, WithSearchBox)
     , agentId(agentId)
     , mode(mode)
@@ -104,6 +104,7 @@ void TCustomerDialog::buildButtons()
     connect(LedgerAction, &QAction::triggered, this, &TCustomerDialog::LedgerActionExecute);
     NuovoOrdineBitBtn = addButton(N_("&Nuovo ordine"), "NuovoOrdineBitBtn", QStringLiteral("neworder.svg"));
     NuovoOrdineBitBtn->setEnabled(false);
+    connect(NuovoOrdineBitBtn, &QPushButton::clicked, this, &TCustomerDialog::NuovoOrdineClick);
     OpenOrdersBitBtn = addButton(N_("Situaz. &Ordini"), "OpenOrdersBitBtn", QStringLiteral("situation.svg"));
     OpenOrdersAction = addListAction(N_("Situaz. Ordini"), "OpenOrdersAction", OpenOrdersBitBtn);
     connect(OpenOrdersAction, &QAction::triggered, this, &TCustomerDialog::OpenOrdersActionExecute);
@@ -216,13 +217,26 @@ void TCustomerDialog::OpenOrdersActionExecute()
     runGuarded([this] { openOrderSituation(); });
 }
 
+void TCustomerDialog::NuovoOrdineClick()
+{
+    runGuarded([this] {
+        if (currentCustomerId().isEmpty()) {
+            showMessage(MessageWarning, _("Nessun cliente selezionato."));
+            return;
+        }
+        CustomerObject customer;
+        copySelection(customer);
+        mainForm->showOrderForm(QString(), &customer, false, mainForm->getDatabaseType(), this);
+    });
+}
+
 void TCustomerDialog::PrintBitBtnClick()
 {
     printList(QStringLiteral("client_list.rpt"), N_("Stampa lista clienti"));
 }
 
 int selectCustomer(CustomerObject& customer, const QString& agentId, quint8 mode, QWidget* owner,
-                   TMainForm* mainForm)
+                   MainServices* mainForm)
 {
     const auto dialog = std::make_unique<TCustomerDialog>(agentId, mainForm, owner, mode);
     int result = dialog->exec();
@@ -230,4 +244,13 @@ int selectCustomer(CustomerObject& customer, const QString& agentId, quint8 mode
         result = dialog->copySelection(customer);
     QCoreApplication::processEvents();
     return result;
+}
+
+bool pickCustomerInto(QLineEdit& customerEdit, const QString& agentId, QWidget* owner, MainServices* mainForm)
+{
+    CustomerObject customer;
+    if (selectCustomer(customer, agentId, CustomerPickMode, owner, mainForm) != 1)
+        return false;
+    customerEdit.setText(customer.getCustomerId());
+    return true;
 }

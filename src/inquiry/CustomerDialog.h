@@ -8,10 +8,10 @@
 
 #include <QString>
 
+class MainServices;
 class QAction;
 class QLineEdit;
 class QPushButton;
-class TMainForm;
 
 // Modes of the customer list.
 enum CustomerDialogMode : quint8 {
@@ -24,7 +24,7 @@ class TCustomerDialog : public TListDialog {
     Q_OBJECT
 
 public:
-    TCustomerDialog(const QString& agentId, TMainForm* mainForm, QWidget* owner, quint8 mode);
+    TCustomerDialog(const QString& agentId, MainServices* mainForm, QWidget* owner, quint8 mode);
 
     // 0 rows found with a filter set, 2 rows found without any filter, 1 nothing found.
     int buildAndOpenQuery() override;
@@ -49,6 +49,8 @@ public slots:
     void AddressesActionExecute();
     void LedgerActionExecute();
     void OpenOrdersActionExecute();
+    // A new order for the current customer with the delivery address chosen for it.
+    void NuovoOrdineClick();
     void PrintBitBtnClick();
 
 private:
@@ -75,4 +77,8 @@ private:
 // Lets the user choose a customer of the agent. 1: the chosen customer and its delivery address were
 // copied into customer; 2: cancelled or nothing to copy, customer unchanged.
 int selectCustomer(CustomerObject& customer, const QString& agentId, quint8 mode, QWidget* owner,
-                   TMainForm* mainForm);
+                   MainServices* mainForm);
+
+// Lets the user pick one of the agent's customers and puts its code into customerEdit; false, leaving
+// the edit as it is, when no customer is taken.
+bool pickCustomerInto(QLineEdit& customerEdit, const QString& agentId, QWidget* owner, MainServices* mainForm);

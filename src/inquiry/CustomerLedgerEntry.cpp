@@ -4,7 +4,7 @@
 #include "CrystalReportDialog.h"
 #include "FormatSettings.h"
 #include "ListDialogParts.h"
-#include "Main.h"
+#include "MainServices.h"
 #include "MessageBox.h"
 #include "Translation.h"
 
@@ -84,7 +84,7 @@ void openIgnoringErrors(Query& query)
 
 } // namespace
 
-TCustomerLedgerEntry::TCustomerLedgerEntry(QWidget* owner, TMainForm* mainForm, const QString& agentId,
+TCustomerLedgerEntry::TCustomerLedgerEntry(QWidget* owner, MainServices* mainForm, const QString& agentId,
                                            const QString& customerId, quint8 commentMode)
     : TListDialog(mainForm, owner, WithoutSearchBox)
     , agentId(agentId)
@@ -290,7 +290,7 @@ QColor TCustomerLedgerEntry::rowColour(int row) const
 }
 
 int showCustomerLedger(QString& comment, const QString& agentId, const QString& customerId, quint8 commentMode,
-                       QWidget* owner, TMainForm* mainForm)
+                       QWidget* owner, MainServices* mainForm)
 {
     int result = 1;
     const auto dialog = std::make_unique<TCustomerLedgerEntry>(owner, mainForm, agentId, customerId, commentMode);

@@ -10,11 +10,11 @@
 #include <QColor>
 #include <QString>
 
+class MainServices;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TMainForm;
 
 // Modes of the ledger window.
 enum LedgerMode : quint8 {
@@ -26,7 +26,7 @@ class TCustomerLedgerEntry : public TListDialog {
     Q_OBJECT
 
 public:
-    TCustomerLedgerEntry(QWidget* owner, TMainForm* mainForm, const QString& agentId, const QString& customerId,
+    TCustomerLedgerEntry(QWidget* owner, MainServices* mainForm, const QString& agentId, const QString& customerId,
                          quint8 commentMode);
 
     // Loads the list, the totals and the credit limit; 0 when the list has rows, else 1. A query that
@@ -85,4 +85,4 @@ private:
 // overdue items: 1 then means OK with the typed comment now in comment, 2 cancelled (comment
 // unchanged); without overdue items the result is 1 at once and comment stays as it was.
 int showCustomerLedger(QString& comment, const QString& agentId, const QString& customerId, quint8 commentMode,
-                       QWidget* owner, TMainForm* mainForm);
+                       QWidget* owner, MainServices* mainForm);

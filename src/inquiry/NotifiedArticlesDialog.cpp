@@ -1,7 +1,7 @@
 #include "NotifiedArticlesDialog.h"
 
 #include "ListDialogParts.h"
-#include "Main.h"
+#include "MainServices.h"
 #include "Translation.h"
 
 #include <QAction>
@@ -20,7 +20,7 @@ const QString requestSql = QStringLiteral(
 
 } // namespace
 
-TNotifiedArticlesDialog::TNotifiedArticlesDialog(const QString& agentId, TMainForm* mainForm, QWidget* owner)
+TNotifiedArticlesDialog::TNotifiedArticlesDialog(const QString& agentId, MainServices* mainForm, QWidget* owner)
     : TListDialog(mainForm, owner, WithSearchBox)
     , agentId(agentId)
 {
@@ -92,7 +92,7 @@ void TNotifiedArticlesDialog::PrintBitBtnClick()
     printList(QStringLiteral("articlerequest_list.rpt"), N_("Stampa articoli notificati"));
 }
 
-int showNotifiedArticlesDialog(const QString& agentId, QWidget* owner, TMainForm* mainForm)
+int showNotifiedArticlesDialog(const QString& agentId, QWidget* owner, MainServices* mainForm)
 {
     TNotifiedArticlesDialog dialog(agentId, mainForm, owner);
     return runModal(dialog);

@@ -7,15 +7,15 @@
 
 #include <QString>
 
+class MainServices;
 class QCheckBox;
 class QPushButton;
-class TMainForm;
 
 class TNotifiedArticlesDialog : public TListDialog {
     Q_OBJECT
 
 public:
-    TNotifiedArticlesDialog(const QString& agentId, TMainForm* mainForm, QWidget* owner);
+    TNotifiedArticlesDialog(const QString& agentId, MainServices* mainForm, QWidget* owner);
 
     // 0 rows found (the last row becomes the current one), 1 nothing found.
     int buildAndOpenQuery() override;
@@ -43,4 +43,4 @@ private:
 };
 
 // Shows the notified articles of the agent; returns the modal result.
-int showNotifiedArticlesDialog(const QString& agentId, QWidget* owner, TMainForm* mainForm);
+int showNotifiedArticlesDialog(const QString& agentId, QWidget* owner, MainServices* mainForm);

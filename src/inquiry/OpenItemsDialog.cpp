@@ -1,9 +1,10 @@
 #include "OpenItemsDialog.h"
 
 #include "CustomerAddress.h"
+#include "CustomerDialog.h"
 #include "Dataobjects.h"
 #include "ListDialogParts.h"
-#include "Main.h"
+#include "MainServices.h"
 #include "Translation.h"
 
 #include <QCheckBox>
@@ -18,25 +19,8 @@ namespace {
 const QString outstandingField = QStringLiteral("a_outstanding_quantity");
 } // namespace
 
-// Lines whose customer or article variant is unknown are left out. "Disponibilita" (a_qty_sum) is the
-// article's stock alone, as a_inventory.
-QString openItemsBaseSql()
-{
-    return QStringLiteral(
-        "select c.a_name, sl.A_DOCUMENT_NO, sl.A_DOCUMENT_DATE, cast(sl.A_LINE_NO as varchar(30)) as A_LINE_NO, "
-        "sl.A_CUSTOMER_ID, sl.a_shipping_address_id, sl.A_ITEM_ID, sl.A_VARIANT_ID, sl.A_DESCRIPTION, "
-        "sl.A_DESCRIPTION2, cast(sl.A_QUANTITY as float) as A_QUANTITY, "
-        "cast(sl.A_QUANTITY_SHIPPED as float) as A_QUANTITY_SHIPPED, "
-        "cast(sl.A_OUTSTANDING_QUANTITY as float) as A_OUTSTANDING_QUANTITY, "
-        "cast(sl.A_UNIT_PRICE as float) as A_UNIT_PRICE, sl.A_LOCATION_ID,  p.a_season,  "
-        "cast(coalesce(p.a_inventory,0) as float) as a_inventory,  p.a_expected_receipt_date,  "
-        "cast(coalesce(p.a_inventory,0) as float) as a_qty_sum from   t_sales_line sl,   t_product p,   "
-        "t_customer c where   sl.a_agent_id = :agentid   and sl.a_customer_id = c.a_customer_id   "
-        "and sl.a_item_id=p.a_item_id   and sl.a_variant_id=p.a_variant_id ");
-}
-
 TOpenItemsDialog::TOpenItemsDialog(const QString& agentId, const QString& customerId, const QString& documentNo,
-                                   const QString& addressId, quint8 onlyOpen, QWidget* owner, TMainForm* mainForm)
+                                   const QString& addressId, quint8 onlyOpen, QWidget* owner, MainServices* mainForm)
     : TListDialog(mainForm, owner, WithSearchBox)
     , agentId(agentId)
 {
@@ -159,7 +143,7 @@ void TOpenItemsDialog::PrintBitBtnClick()
 }
 
 int showOpenItemsDialog(const QString& agentId, const QString& customerId, const QString& documentNo,
-                        const QString& addressId, quint8 onlyOpen, QWidget* owner, TMainForm* mainForm)
+                        const QString& addressId, quint8 onlyOpen, QWidget* owner, MainServices* mainForm)
 {
     TOpenItemsDialog dialog(agentId, customerId, documentNo, addressId, onlyOpen, owner, mainForm);
     return runModal(dialog);

@@ -5,17 +5,14 @@
 // are white, fully delivered ones light green.
 
 #include "ListDialog.h"
+#include "OpenItemsSql.h"
 
 #include <QString>
 
+class MainServices;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
-class TMainForm;
-
-// The base query of the open order lines, ending with a condition so that callers append theirs with
-// " and ..."; its one parameter is :agentid. The order window looks up open lines of an article with it.
-QString openItemsBaseSql();
 
 class TOpenItemsDialog : public TListDialog {
     Q_OBJECT
@@ -24,7 +21,7 @@ public:
     // The customer id, document number and delivery address id go into their filters; a non-zero
     // onlyOpen ticks "solo righe inevase".
     TOpenItemsDialog(const QString& agentId, const QString& customerId, const QString& documentNo,
-                     const QString& addressId, quint8 onlyOpen, QWidget* owner, TMainForm* mainForm);
+                     const QString& addressId, quint8 onlyOpen, QWidget* owner, MainServices* mainForm);
 
     // 0 rows found, 1 nothing found.
     int buildAndOpenQuery() override;
@@ -55,4 +52,4 @@ private:
 // Shows the open order lines of the agent with the given prefilters (empty texts filter nothing); the
 // window's modal result.
 int showOpenItemsDialog(const QString& agentId, const QString& customerId, const QString& documentNo,
-                        const QString& addressId, quint8 onlyOpen, QWidget* owner, TMainForm* mainForm);
+                        const QString& addressId, quint8 onlyOpen, QWidget* owner, MainServices* mainForm);

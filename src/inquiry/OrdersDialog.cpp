@@ -1,10 +1,14 @@
 #include "OrdersDialog.h"
 
+#include "Application.h"
 #include "Connection.h"
 #include "CrystalReportDialog.h"
+#include "CustomerDialog.h"
+#include "Dataobjects.h"
 #include "ListDialogParts.h"
-#include "Main.h"
+#include "MainServices.h"
 #include "MessageBox.h"
+#include "Rollback.h"
 #include "TextUtils.h"
 #include "Translation.h"
 
@@ -25,6 +29,8 @@ const QString orderIdField = QStringLiteral("a_order_id");
 const QString statusField = QStringLiteral("a_order_status");
 const QString typeField = QStringLiteral("a_order_type");
 const QString userIdField = QStringLiteral("a_user_id");
+const QString customerIdField = QStringLiteral("a_customer_id");
+const QString destinationIdField = QStringLiteral("a_destination_id");
 
 // The outer joins keep orders whose type or status has no description, or no status at all.
 const QString ordersSql = QStringLiteral(
@@ -43,16 +49,6 @@ const QString confirmedType = QStringLiteral("2");
 const QString takenOverStatus = QStringLiteral("4");
 enum OrderStatus { StatusNew = 1, StatusSuspended = 2, StatusSent = 3, StatusTakenOver = 4 };
 
-// Rolls back after a failed write; the failure of the write is what the user is told.
-void rollbackAfterFailure(Connection& connection)
-{
-    try {
-        connection.rollback();
-    } catch (const DatabaseError&) {
-        // Nothing was begun, or the database has already dropped the transaction.
-    }
-}
-
 } // namespace
 
 struct TOrdersDialog::StatusChange {
@@ -64,7 +60,7 @@ struct TOrdersDialog::StatusChange {
     const char* failed;
 };
 
-TOrdersDialog::TOrdersDialog(const QString& agentId, TMainForm* mainForm, QWidget* owner, const QString& userId)
+TOrdersDialog::TOrdersDialog(const QString& agentId, MainServices* mainForm, QWidget* owner, const QString& userId)
     : TListDialog(mainForm, owner, WithSearchBox)
     , agentId(agentId)
     , userId(userId)
@@ -117,6 +113,7 @@ void TOrdersDialog::buildButtons()
     DetailBitBtn = addButton(N_("&Dettaglio"), "DetailBitBtn", QStringLiteral("orders.svg"));
     DetailAction = addListAction(N_("&Dettaglio"), "DetailAction", DetailBitBtn);
     DetailAction->setEnabled(false);
+    connect(DetailAction, &QAction::triggered, this, &TOrdersDialog::DetailActionExecute);
 
     SuspendBitBtn = addButton(N_("&Sospendi"), "SuspendBitBtn");
     SuspendBitBtn->setIcon(style()->standardIcon(QStyle::SP_MediaPause));
@@ -130,6 +127,7 @@ void TOrdersDialog::buildButtons()
 
     NuovoOrdineBitBtn = addButton(N_("&Nuovo"), "NuovoOrdineBitBtn", QStringLiteral("neworder.svg"));
     NuovoOrdineBitBtn->setEnabled(false);
+    connect(NuovoOrdineBitBtn, &QPushButton::clicked, this, &TOrdersDialog::NuovoOrdineClick);
 
     DeleteBitBtn = addButton(N_("&Cancella"), "DeleteBitBtn");
     DeleteBitBtn->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
@@ -182,6 +180,18 @@ bool TOrdersDialog::isCurrentOrderReadOnly() const
         return false;
     const int status = currentStatus();
     return currentValue(userIdField) != mainForm->getUserId() || status == StatusSent || status == StatusTakenOver;
+}
+
+int TOrdersDialog::openOrderDetail()
+{
+    const QString orderId = currentValue(orderIdField);
+    if (orderId.isEmpty())
+        return 0;
+    // The order window loads the order's customer itself.
+    CustomerObject customer;
+    mainForm->showOrderForm(orderId, &customer, isCurrentOrderReadOnly(), mainForm->getDatabaseType(), this);
+    refreshKeepPosition();
+    return 0;
 }
 
 int TOrdersDialog::suspendOrder()
@@ -289,6 +299,11 @@ int TOrdersDialog::refreshKeepPosition()
     return 0;
 }
 
+void TOrdersDialog::DetailActionExecute()
+{
+    runGuarded([this] { openOrderDetail(); });
+}
+
 void TOrdersDialog::SuspendActionExecute()
 {
     suspendOrder();
@@ -315,7 +330,24 @@ void TOrdersDialog::CustomerSelectionBitBtnClick()
         search();
 }
 
-int showOrdersDialog(const QString& agentId, const QString& userId, QWidget* owner, TMainForm* mainForm)
+void TOrdersDialog::NuovoOrdineClick()
+{
+    runGuarded([this] {
+        const QString customerId = currentValue(customerIdField);
+        const QString destinationId = currentValue(destinationIdField);
+        if (customerId.isEmpty() || destinationId.isEmpty()) {
+            showMessage(MessageWarning, _("Nessun ordine selezionato."));
+            return;
+        }
+        // A new order for the same customer and delivery address.
+        CustomerObject customer;
+        customer.loadFromDatabase(customerId, destinationId, mainForm->connection());
+        mainForm->showOrderForm(QString(), &customer, false, mainForm->getDatabaseType(), this);
+        refreshKeepPosition();
+    });
+}
+
+int showOrdersDialog(const QString& agentId, const QString& userId, QWidget* owner, MainServices* mainForm)
 {
     TOrdersDialog dialog(agentId, mainForm, owner, userId);
     return runModal(dialog);

@@ -9,18 +9,18 @@
 
 #include <QString>
 
+class MainServices;
 class QAction;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class TMainForm;
 
 class TOrdersDialog : public TListDialog {
     Q_OBJECT
 
 public:
-    TOrdersDialog(const QString& agentId, TMainForm* mainForm, QWidget* owner, const QString& userId);
+    TOrdersDialog(const QString& agentId, MainServices* mainForm, QWidget* owner, const QString& userId);
 
     // 0 rows found (the last row becomes the current one), 1 nothing found.
     int buildAndOpenQuery() override;
@@ -31,6 +31,9 @@ public:
     // Deletes the current order with its lines after the user's consent, unless it was sent already.
     // 0, or 1 when the write failed and was rolled back.
     virtual int deleteOrder();
+    // Shows the current order in the order window, read-only as isCurrentOrderReadOnly says, and reads
+    // the list again when it closes; 0.
+    virtual int openOrderDetail();
     // Prints the current order; 0.
     virtual int printSelectedOrder();
     // A list that cannot be read again stays empty; 0.
@@ -41,11 +44,14 @@ public:
     bool isCurrentOrderReadOnly() const;
 
 public slots:
+    void DetailActionExecute();
     void SuspendActionExecute();
     void UnsuspendActionExecute();
     void DeleteActionExecute();
     void PrintActionExecute();
     void CustomerSelectionBitBtnClick();
+    // A new order for the current order's customer and delivery address.
+    void NuovoOrdineClick();
 
 private:
     struct StatusChange;
@@ -85,4 +91,4 @@ private:
 };
 
 // Shows the order list of the agent for the user; the window's modal result.
-int showOrdersDialog(const QString& agentId, const QString& userId, QWidget* owner, TMainForm* mainForm);
+int showOrdersDialog(const QString& agentId, const QString& userId, QWidget* owner, MainServices* mainForm);

@@ -1,7 +1,8 @@
 #include "SalesHeaderDialog.h"
 
+#include "CustomerDialog.h"
 #include "ListDialogParts.h"
-#include "Main.h"
+#include "MainServices.h"
 #include "OpenItemsDialog.h"
 #include "Translation.h"
 
@@ -36,7 +37,7 @@ const QString salesHeaderSql = QStringLiteral(
 } // namespace
 
 TSalesHeaderDialog::TSalesHeaderDialog(const QString& agentId, const QString& customerId, QWidget* owner,
-                                       TMainForm* mainForm)
+                                       MainServices* mainForm)
     : TListDialog(mainForm, owner, WithSearchBox)
     , agentId(agentId)
     , customerId(customerId)
@@ -140,7 +141,7 @@ void TSalesHeaderDialog::CustomerSelectionBitBtnClick()
         search();
 }
 
-int showSalesHeaderDialog(const QString& agentId, const QString& customerId, QWidget* owner, TMainForm* mainForm)
+int showSalesHeaderDialog(const QString& agentId, const QString& customerId, QWidget* owner, MainServices* mainForm)
 {
     TSalesHeaderDialog dialog(agentId, customerId, owner, mainForm);
     return runModal(dialog);

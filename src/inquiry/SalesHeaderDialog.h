@@ -7,10 +7,10 @@
 
 #include <QString>
 
+class MainServices;
 class QAction;
 class QLineEdit;
 class QPushButton;
-class TMainForm;
 
 class TSalesHeaderDialog : public TListDialog {
     Q_OBJECT
@@ -18,7 +18,7 @@ class TSalesHeaderDialog : public TListDialog {
 public:
     // customerId is the opener's customer prefilter, "" for every customer; it goes into the customer
     // filter when the window is shown.
-    TSalesHeaderDialog(const QString& agentId, const QString& customerId, QWidget* owner, TMainForm* mainForm);
+    TSalesHeaderDialog(const QString& agentId, const QString& customerId, QWidget* owner, MainServices* mainForm);
 
     // Lists every line of the current document, delivered ones too; nothing without a document. 0.
     virtual int openDetail();
@@ -51,4 +51,4 @@ private:
 
 // Shows the order situation of the agent, limited to the customer unless customerId is empty; the
 // window's modal result.
-int showSalesHeaderDialog(const QString& agentId, const QString& customerId, QWidget* owner, TMainForm* mainForm);
+int showSalesHeaderDialog(const QString& agentId, const QString& customerId, QWidget* owner, MainServices* mainForm);

@@ -4,8 +4,9 @@
 #include "Application.h"
 #include "CrystalReportDialog.h"
 #include "FormatSettings.h"
+#include "CustomerDialog.h"
 #include "ListDialogParts.h"
-#include "Main.h"
+#include "MainServices.h"
 #include "Translation.h"
 
 #include <QAction>
@@ -82,7 +83,7 @@ StatisticsPeriods defaultStatisticsPeriods(const QDate& today)
             QDate(today.year() - 1, today.month(), day)};
 }
 
-TStatisticsDialog::TStatisticsDialog(const QString& agentId, TMainForm* mainForm, QWidget* owner)
+TStatisticsDialog::TStatisticsDialog(const QString& agentId, MainServices* mainForm, QWidget* owner)
     : TListDialog(mainForm, owner, WithSearchBox)
     , agentId(agentId)
     , rADOQuery1(rADOQuery.connection())
@@ -332,7 +333,7 @@ QColor TStatisticsDialog::rowColour(int row) const
     }
 }
 
-int showStatisticsDialog(const QString& agentId, QWidget* owner, TMainForm* mainForm)
+int showStatisticsDialog(const QString& agentId, QWidget* owner, MainServices* mainForm)
 {
     TStatisticsDialog dialog(agentId, mainForm, owner);
     return runModal(dialog);

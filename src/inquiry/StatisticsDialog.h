@@ -15,10 +15,10 @@
 
 #include <array>
 
+class MainServices;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
-class TMainForm;
 
 // The periods the statistics open with on a given day: from 1 January of this year up to the day,
 // against the same part of last year; on 29 February both end on 28 February.
@@ -37,7 +37,7 @@ class TStatisticsDialog : public TListDialog {
     Q_OBJECT
 
 public:
-    TStatisticsDialog(const QString& agentId, TMainForm* mainForm, QWidget* owner);
+    TStatisticsDialog(const QString& agentId, MainServices* mainForm, QWidget* owner);
 
     // 0 rows found, 1 none in either period. A period query that cannot be read is reported in an error
     // box with its reason, as an error no handler caught; the table keeps what it showed and 1 is
@@ -106,4 +106,4 @@ private:
 };
 
 // Shows the statistics of the agent's customers; returns the modal result.
-int showStatisticsDialog(const QString& agentId, QWidget* owner, TMainForm* mainForm);
+int showStatisticsDialog(const QString& agentId, QWidget* owner, MainServices* mainForm);

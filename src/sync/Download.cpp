@@ -1,7 +1,6 @@
 #include "Download.h"
 
 #include "Translation.h"
-#include "WindowPlacement.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -20,7 +19,7 @@ constexpr int CancelResult = 2;
 } // namespace
 
 TDownloadDlg::TDownloadDlg(QWidget* owner)
-    : QDialog(owner)
+    : CentredDialog(owner)
 {
     setObjectName(QStringLiteral("DownloadDlg"));
     setWindowTitle(N_("Aggiornamento"));
@@ -74,12 +73,6 @@ void TDownloadDlg::setMessage(const QString& text)
 void TDownloadDlg::reject()
 {
     done(CancelResult);
-}
-
-void TDownloadDlg::showEvent(QShowEvent* event)
-{
-    centreOnScreen(this);
-    QDialog::showEvent(event);
 }
 
 int showSyncConfirmation(const QString& message, QWidget* owner)

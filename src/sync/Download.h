@@ -1,13 +1,15 @@
 #pragma once
 // The confirmation shown before the synchronisation: the user confirms being online, or cancels.
 
+#include "WindowPlacement.h"
+
 #include <QDialog>
 
 class QGroupBox;
 class QLabel;
 class QPushButton;
 
-class TDownloadDlg : public QDialog {
+class TDownloadDlg : public CentredDialog {
     Q_OBJECT
 
 public:
@@ -20,9 +22,6 @@ public:
 
 public slots:
     void FormCreate();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void buildComponents();

@@ -2,9 +2,10 @@
 // SQL tool when missing (Oracle Lite), the user's order states taken from the export table, and the
 // order copies of an old year deleted.
 
-#include "Main.h"
+#include "Maintenance.h"
 
 #include "IniFile.h"
+#include "MainServices.h"
 #include "MessageBox.h"
 #include "MobileClient.h"
 #include "PlatformError.h"
@@ -118,9 +119,17 @@ QString driverLibrary(const QString& driver)
 
 } // namespace
 
-int TMainForm::updateIndexes()
+DatabaseMaintenance::DatabaseMaintenance(MainServices& mainForm, const QString& effectiveDataSource, QWidget* owner)
+    : mainForm(mainForm)
+    , effectiveDataSource(effectiveDataSource)
+    , owner(owner)
+    , TmpADOQuery(&mainForm.connection())
 {
-    if (settings.databaseType != u"1")
+}
+
+int DatabaseMaintenance::updateIndexes()
+{
+    if (mainForm.getSettings().databaseType != u"1")
         return 0;
     QString script;
     for (const IndexDefinition& index : requiredIndexes)
@@ -132,7 +141,7 @@ int TMainForm::updateIndexes()
         folder = getTempDirectory();
     } catch (const PlatformError& error) {
         // Without the indexes the program still works: start-up goes on after telling the user.
-        log(LogInfo, QStringLiteral("Main::updateIndexes()"), error.message());
+        mainForm.log(LogInfo, QStringLiteral("Main::updateIndexes()"), error.message());
         messageBox(indexUpdateFailedText(), _("Aggiornamento database"), MsgIcon::Information, {MsgOk});
         return 1;
     }
@@ -142,7 +151,7 @@ int TMainForm::updateIndexes()
     return result;
 }
 
-void TMainForm::addIndexIfMissing(QString& script, const QString& indexName, const QString& createStatement)
+void DatabaseMaintenance::addIndexIfMissing(QString& script, const QString& indexName, const QString& createStatement)
 {
     try {
         TmpADOQuery.close();
@@ -160,29 +169,30 @@ void TMainForm::addIndexIfMissing(QString& script, const QString& indexName, con
     }
 }
 
-int TMainForm::launchSqlScript(const QString& scriptPath)
+int DatabaseMaintenance::launchSqlScript(const QString& scriptPath)
 {
     if (scriptPath.isEmpty() || !QFileInfo::exists(scriptPath))
         return 1;
     // Without a driver folder there is no tool to run, and none is looked for elsewhere.
     const QString driverFolder = getOdbcDriverDirectory();
     const QString tool = driverFolder.isEmpty() ? QString() : driverFolder + QStringLiteral("/msql");
-    const QString parameters = sqlToolParameters(settings.password, effectiveDataSource, scriptPath);
-    log(LogInfo, launchOperation, QStringLiteral("start"));
-    log(LogInfo, launchOperation, tool);
-    log(LogInfo, launchOperation, sqlToolParameters(hiddenPassword(settings.password), effectiveDataSource, scriptPath));
+    const QString& password = mainForm.getSettings().password;
+    const QString parameters = sqlToolParameters(password, effectiveDataSource, scriptPath);
+    mainForm.log(LogInfo, launchOperation, QStringLiteral("start"));
+    mainForm.log(LogInfo, launchOperation, tool);
+    mainForm.log(LogInfo, launchOperation, sqlToolParameters(hiddenPassword(password), effectiveDataSource, scriptPath));
     // The tool works on the database files itself; our connection must not hold them meanwhile.
-    QuorlaAgentConnection.close();
+    mainForm.connection().close();
     const int result =
-        tool.isEmpty() ? 1 : runAndWait(tool, parameters, _("aggiornamento indici sul database"), SqlToolSeconds, this);
+        tool.isEmpty() ? 1 : runAndWait(tool, parameters, _("aggiornamento indici sul database"), SqlToolSeconds, owner);
     messageBox(launchResultText(result), _("Aggiornamento database"), MsgIcon::Information, {MsgOk});
-    QuorlaAgentConnection.open();
+    mainForm.connection().open();
     return result;
 }
 
-QString TMainForm::getOdbcDriverDirectory()
+QString DatabaseMaintenance::getOdbcDriverDirectory()
 {
-    const QStringList dataSources = {effectiveDataSource, getUserId() + QStringLiteral("_conscli"),
+    const QStringList dataSources = {effectiveDataSource, mainForm.getUserId() + QStringLiteral("_conscli"),
                                      QStringLiteral("consroot")};
     try {
         Registry registry;
@@ -201,10 +211,11 @@ QString TMainForm::getOdbcDriverDirectory()
     return QString();
 }
 
-int TMainForm::updateOrderStatus()
+int DatabaseMaintenance::updateOrderStatus()
 {
-    if (settings.databaseType == u"0")
+    if (mainForm.getSettings().databaseType == u"0")
         return 0;
+    Connection& QuorlaAgentConnection = mainForm.connection();
     TmpADOQuery.close();
     try {
         QuorlaAgentConnection.beginTransaction();
@@ -212,12 +223,12 @@ int TMainForm::updateOrderStatus()
             "UPDATE t_order SET   a_order_status = 4 where   a_order_type=2 and a_user_id = :UID   and "
             "(a_order_status is null or a_order_status=3)   and a_order_id in (select a_order_id from "
             "t_order_export i where i.a_user_id = :UID2) "));
-        TmpADOQuery.setParam(QStringLiteral("UID"), getUserId());
-        TmpADOQuery.setParam(QStringLiteral("UID2"), getUserId());
+        TmpADOQuery.setParam(QStringLiteral("UID"), mainForm.getUserId());
+        TmpADOQuery.setParam(QStringLiteral("UID2"), mainForm.getUserId());
         TmpADOQuery.execSql();
         TmpADOQuery.setSql(QStringLiteral("UPDATE t_order SET   a_order_status = 3 where   a_order_type=2 and "
                                           "a_user_id = :UID   and a_order_status is null "));
-        TmpADOQuery.setParam(QStringLiteral("UID"), getUserId());
+        TmpADOQuery.setParam(QStringLiteral("UID"), mainForm.getUserId());
         TmpADOQuery.execSql();
         QuorlaAgentConnection.commit();
     } catch (const std::exception& error) {
@@ -229,7 +240,7 @@ int TMainForm::updateOrderStatus()
     return 0;
 }
 
-void TMainForm::deleteFiles(const QString& folder, const QString& pattern)
+void DatabaseMaintenance::deleteFiles(const QString& folder, const QString& pattern)
 {
     if (folder.isEmpty())
         return;
@@ -240,7 +251,7 @@ void TMainForm::deleteFiles(const QString& folder, const QString& pattern)
         QFile::remove(file.absoluteFilePath());
 }
 
-QString TMainForm::getTempDirectory()
+QString DatabaseMaintenance::getTempDirectory()
 {
     const QString folder = QDir::tempPath() + u'/' + programName;
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
@@ -248,13 +259,13 @@ QString TMainForm::getTempDirectory()
     return folder;
 }
 
-QString TMainForm::getTempFileName(const QString& folder, const QString& prefix)
+QString DatabaseMaintenance::getTempFileName(const QString& folder, const QString& prefix)
 {
     const QString name = uniqueFileName(folder, prefix);
     return name.isEmpty() ? uniqueFileName(QDir::tempPath(), prefix) : name;
 }
 
-QString TMainForm::createTempFile(const QString& content, const QString& folder, const QString& extension,
+QString DatabaseMaintenance::createTempFile(const QString& content, const QString& folder, const QString& extension,
                                   const QString& prefix)
 {
     QString name = getTempFileName(folder, prefix);
@@ -275,7 +286,7 @@ QString TMainForm::createTempFile(const QString& content, const QString& folder,
     return name;
 }
 
-int TMainForm::deleteTempFile(const QString& path)
+int DatabaseMaintenance::deleteTempFile(const QString& path)
 {
     if (!QFileInfo::exists(path))
         return 0;

@@ -3,7 +3,6 @@
 #include "ComponentName.h"
 #include "Shellexecuter.h"
 #include "Translation.h"
-#include "WindowPlacement.h"
 
 #include <QFile>
 #include <QGroupBox>
@@ -16,7 +15,7 @@
 #include <QVBoxLayout>
 
 TNewsDlg::TNewsDlg(QWidget* owner)
-    : QDialog(owner)
+    : CentredDialog(owner)
 {
     setObjectName(QStringLiteral("NewsDlg"));
     setWindowTitle(N_("News"));
@@ -120,12 +119,6 @@ bool TNewsDlg::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TNewsDlg::showEvent(QShowEvent* event)
-{
-    centreOnScreen(this);
-    QDialog::showEvent(event);
 }
 
 void setShortcutDirectory(TNewsDlg* window, const QString& folder)

@@ -3,6 +3,8 @@
 // and an optional link. The link opens through the Internet shortcut "NewsUrl.url" that the window
 // writes into its shortcut folder and hands to the desktop.
 
+#include "WindowPlacement.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -11,7 +13,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
-class TNewsDlg : public QDialog {
+class TNewsDlg : public CentredDialog {
     Q_OBJECT
 
 public:
@@ -30,7 +32,6 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     friend void setShortcutDirectory(TNewsDlg* window, const QString& folder);

@@ -2,8 +2,9 @@
 // (FTP first, the web server when that fails), its news are shown, and a newer program version is
 // offered, downloaded over HTTP and its installer started.
 
-#include "Main.h"
+#include "NewsUpdate.h"
 
+#include "MainServices.h"
 #include "MessageBox.h"
 #include "News.h"
 #include "NewsFile.h"
@@ -51,26 +52,26 @@ public:
     HttpClient client;
 };
 
-HttpClient& httpClientOf(TMainForm& form)
+HttpClient& httpClientOf(QWidget& owner)
 {
-    QObject* child = form.findChild<QObject*>(QStringLiteral("IdHTTP"), Qt::FindDirectChildrenOnly);
+    QObject* child = owner.findChild<QObject*>(QStringLiteral("IdHTTP"), Qt::FindDirectChildrenOnly);
     auto* holder = dynamic_cast<MainHttpClient*>(child);
     if (!holder)
-        holder = new MainHttpClient(&form);
+        holder = new MainHttpClient(&owner);
     return holder->client;
 }
 
-ProgramVersion runningVersion(const TMainForm& form)
+ProgramVersion runningVersion(const MainServices& form)
 {
     return ProgramVersion::fromText(form.getVersionString());
 }
 
-QString inArticleFileDirectory(const TMainForm& form, const QString& fileName)
+QString inArticleFileDirectory(const MainServices& form, const QString& fileName)
 {
     return form.getSettings().articleFileDirectory + u'/' + fileName;
 }
 
-bool fetchNewsOverFtp(const TMainForm& form, const QString& fileName, const QString& localPath)
+bool fetchNewsOverFtp(const MainServices& form, const QString& fileName, const QString& localPath)
 {
     const RegistrySettings& settings = form.getSettings();
     FtpClient ftp;
@@ -93,11 +94,11 @@ bool fetchNewsOverFtp(const TMainForm& form, const QString& fileName, const QStr
 }
 
 // A failed fetch leaves the news file of the last successful one as it was.
-bool fetchNewsOverHttp(TMainForm& form, const QString& fileName, const QString& localPath)
+bool fetchNewsOverHttp(const MainServices& form, QWidget& owner, const QString& fileName, const QString& localPath)
 {
     const RegistrySettings& settings = form.getSettings();
     form.log(LogInfo, updateOperation, QStringLiteral("Trying to get newsfile over http"));
-    HttpClient& http = httpClientOf(form);
+    HttpClient& http = httpClientOf(owner);
     http.username = settings.updateLoginHttp;
     http.password = updatePassword;
     try {
@@ -113,10 +114,10 @@ bool fetchNewsOverHttp(TMainForm& form, const QString& fileName, const QString& 
 }
 
 // One window per group, shown once for each of its news.
-void showNewsGroups(TMainForm& form, const QList<NewsGroup>& groups)
+void showNewsGroups(const MainServices& form, QWidget* owner, const QList<NewsGroup>& groups)
 {
     for (const NewsGroup& group : groups) {
-        const auto window = std::make_unique<TNewsDlg>(&form);
+        const auto window = std::make_unique<TNewsDlg>(owner);
         for (const NewsMessage& news : group) {
             window->setNewsTitle(news.title);
             window->setNewsText(news.text);
@@ -131,9 +132,9 @@ void showNewsGroups(TMainForm& form, const QList<NewsGroup>& groups)
     }
 }
 
-bool userAcceptsUpdate(TMainForm& form, const QString& updateText)
+bool userAcceptsUpdate(QWidget* owner, const QString& updateText)
 {
-    const auto window = std::make_unique<TUpdateDlg>(&form);
+    const auto window = std::make_unique<TUpdateDlg>(owner);
     window->setUpdateText(updateText);
     return window->exec() == 1;
 }
@@ -147,17 +148,17 @@ void requestTermination()
 }
 
 // -1 when the installer runs and the program is ending, otherwise 0.
-int installUpdate(TMainForm& form, const QString& link)
+int installUpdate(NewsUpdate& update, const MainServices& form, QWidget* owner, const QString& link)
 {
     try {
-        const QString installer = form.DownloadSetup(link);
+        const QString installer = update.DownloadSetup(link);
         if (installer.isEmpty())
             return 0;
         messageDlg(_("La nuova versione del programma e' stata caricata con successo. \nClicca su OK per "
                      "installare la nuova versione. \nIl programma verra' chiuso.\nA fine aggiornamento, riavvia "
                      "il programma gestione ordini e clicca su sincronizza per aggiornare anche il database."),
                    MsgIcon::Information, {MsgOk});
-        if (shellOpen(installer, form.getSettings().articleFileDirectory, &form) == 0) {
+        if (shellOpen(installer, form.getSettings().articleFileDirectory, owner) == 0) {
             requestTermination();
             return -1;
         }
@@ -186,59 +187,64 @@ void makeRunnable(const QString& path)
 
 } // namespace
 
-int TMainForm::updateArticleFile()
+NewsUpdate::NewsUpdate(MainServices& mainForm, QWidget& owner)
+    : mainForm(mainForm)
+    , owner(owner)
 {
-    log(LogInfo, updateOperation, QStringLiteral("start"));
-    const QString fileName = newsFileName(runningVersion(*this).major);
-    const QString localPath = inArticleFileDirectory(*this, fileName);
+}
+
+int NewsUpdate::updateArticleFile(const std::function<void()>& newsUpdated)
+{
+    mainForm.log(LogInfo, updateOperation, QStringLiteral("start"));
+    const QString fileName = newsFileName(runningVersion(mainForm).major);
+    const QString localPath = inArticleFileDirectory(mainForm, fileName);
     const bool fetched =
-        fetchNewsOverFtp(*this, fileName, localPath) || fetchNewsOverHttp(*this, fileName, localPath);
+        fetchNewsOverFtp(mainForm, fileName, localPath) || fetchNewsOverHttp(mainForm, owner, fileName, localPath);
     if (fetched) {
         const int result = showNewsUpdate();
         if (result != 0)
             return result;
-        lastUpdate = QDateTime(QDate::currentDate(), QTime(0, 0));
-        showLastUpdate();
-        writeRegistry();
+        newsUpdated();
     }
-    log(LogInfo, updateOperation, QStringLiteral("end"));
+    mainForm.log(LogInfo, updateOperation, QStringLiteral("end"));
     return 0;
 }
 
-int TMainForm::showNewsUpdate()
+int NewsUpdate::showNewsUpdate()
 {
-    log(LogInfo, showOperation, QStringLiteral("start"));
-    const QString path = inArticleFileDirectory(*this, newsFileName(runningVersion(*this).major));
+    mainForm.log(LogInfo, showOperation, QStringLiteral("start"));
+    const QString path = inArticleFileDirectory(mainForm, newsFileName(runningVersion(mainForm).major));
     if (QFileInfo::exists(path)) {
-        const NewsFile news = readNewsFile(path, runningVersion(*this));
-        showNewsGroups(*this, news.groups);
+        const NewsFile news = readNewsFile(path, runningVersion(mainForm));
+        showNewsGroups(mainForm, &owner, news.groups);
         if (!news.error.isEmpty()) {
-            log(LogError, showOperation, QStringLiteral("File format not valid: ") + news.error);
+            mainForm.log(LogError, showOperation, QStringLiteral("File format not valid: ") + news.error);
             showError(_("Il formato del file non e' valido.") + news.error);
-        } else if (!news.updateText.isEmpty() && userAcceptsUpdate(*this, news.updateText)
-                   && installUpdate(*this, news.updateLink) != 0) {
+        } else if (!news.updateText.isEmpty() && userAcceptsUpdate(&owner, news.updateText)
+                   && installUpdate(*this, mainForm, &owner, news.updateLink) != 0) {
             return -1;
         }
     }
-    log(LogInfo, showOperation, QStringLiteral("end"));
+    mainForm.log(LogInfo, showOperation, QStringLiteral("end"));
     return 0;
 }
 
-QString TMainForm::DownloadSetup(const QString& link)
+QString NewsUpdate::DownloadSetup(const QString& link)
 {
-    log(LogInfo, downloadOperation, QStringLiteral("start"));
-    const QString path = inArticleFileDirectory(*this, link.mid(link.lastIndexOf(u'/') + 1));
-    const auto progress = std::make_unique<TProgressDialog>(this);
+    mainForm.log(LogInfo, downloadOperation, QStringLiteral("start"));
+    const QString path = inArticleFileDirectory(mainForm, link.mid(link.lastIndexOf(u'/') + 1));
+    const auto progress = std::make_unique<TProgressDialog>(&owner);
     progress->show();
     progress->setMax(0, 0);
     progress->showProgressMessage(_("download dell' aggiornamento"));
     QFile::remove(path);
-    HttpClient http = httpClientOf(*this);
+    HttpClient http = httpClientOf(owner);
     http.whileWaiting = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     try {
         http.get(link, path);
     } catch (const std::exception& error) {
-        log(LogError, downloadOperation, QStringLiteral("Exception in download of new setup.exe: ") + errorText(error));
+        mainForm.log(LogError, downloadOperation,
+                     QStringLiteral("Exception in download of new setup.exe: ") + errorText(error));
         showError(_("Errore durante il download della nuova versione. \n") + errorText(error)
                   + _("\nIl programma non e' stato attualizzato."));
         progress->close();
@@ -247,6 +253,6 @@ QString TMainForm::DownloadSetup(const QString& link)
     makeRunnable(path);
     progress->hideProgressMessage();
     progress->close();
-    log(LogInfo, downloadOperation, QStringLiteral("end"));
+    mainForm.log(LogInfo, downloadOperation, QStringLiteral("end"));
     return path;
 }

@@ -2,9 +2,11 @@
 // synchronisation program started and the application ended, so that our connection does not stand
 // in the way of the exchange.
 
-#include "Main.h"
+#include "Synchronisation.h"
 
+#include "DataSet.h"
 #include "Download.h"
+#include "MainServices.h"
 #include "MessageBox.h"
 #include "MobileClient.h"
 #include "Rollback.h"
@@ -36,11 +38,13 @@ bool isProgram(const QString& path)
 
 } // namespace
 
-int TMainForm::syncDatabase()
+int syncDatabase(MainServices& mainForm, QWidget* owner, const std::function<void()>& closeQueries)
 {
+    Connection& QuorlaAgentConnection = mainForm.connection();
+    Query TmpADOQuery(&QuorlaAgentConnection);
     const QString question = _("Devi sincronizzare il database con Quorla.\nVerifica di essere collegato ad internet, "
                                "\npoi clicca OK e SYNC nel dialogo seguente.");
-    if (showSyncConfirmation(question, this) != ConfirmResult)
+    if (showSyncConfirmation(question, owner) != ConfirmResult)
         return 1;
     if (QuorlaAgentConnection.isConnected()) {
         TmpADOQuery.close();
@@ -48,7 +52,7 @@ int TMainForm::syncDatabase()
             QuorlaAgentConnection.beginTransaction();
             TmpADOQuery.setSql(QStringLiteral("update t_order set a_order_status = :NOS where a_user_id = :UID and "
                                               "a_order_status = :OOS and a_order_type = :OT"));
-            TmpADOQuery.setParam(QStringLiteral("UID"), getUserId());
+            TmpADOQuery.setParam(QStringLiteral("UID"), mainForm.getUserId());
             TmpADOQuery.setParam(QStringLiteral("NOS"), OrderStatusSent);
             TmpADOQuery.setParam(QStringLiteral("OOS"), OrderStatusNew);
             TmpADOQuery.setParam(QStringLiteral("OT"), OrderTypeConfirmed);
@@ -65,26 +69,16 @@ int TMainForm::syncDatabase()
                      "Esegui comunque una sincronizzazione e riprova al prossimo avvio del programma."),
                    _("Invio ordini"), MsgIcon::Warning, {MsgOk});
     }
-    if (settings.databaseType == u"0")
+    if (mainForm.getSettings().databaseType == u"0")
         return 0;
     closeQueries();
     const QString folder = getOracleLiteHome();
     const QString program = synchronisationProgram(folder);
-    if (!isProgram(program) || shellOpen(program, folder, this) != 0) {
+    if (!isProgram(program) || shellOpen(program, folder, owner) != 0) {
         messageBox(_("Non e' possibile lanciare il processo di sincronizzazione con il database."),
                    _("Aggiornamento database"), MsgIcon::Error, {MsgOk});
         return 1;
     }
-    // The window closes without the exit question: the user already chose to end the program.
-    abortStartup = true;
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     return -1;
-}
-
-void TMainForm::closeQueries()
-{
-    LoadProductQuery.close();
-    LoadAlternativeCodesADOQuery.close();
-    SequenceQuery.close();
-    TmpADOQuery.close();
 }

@@ -2,7 +2,6 @@
 
 #include "ComponentName.h"
 #include "Translation.h"
-#include "WindowPlacement.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -13,7 +12,7 @@
 #include <QVBoxLayout>
 
 TUpdateDlg::TUpdateDlg(QWidget* owner)
-    : QDialog(owner)
+    : CentredDialog(owner)
 {
     setObjectName(QStringLiteral("UpdateDlg"));
     setWindowTitle(N_("Nuova versione disponibile"));
@@ -68,10 +67,4 @@ void TUpdateDlg::setUpdateText(const QString& text)
 void TUpdateDlg::reject()
 {
     done(2);
-}
-
-void TUpdateDlg::showEvent(QShowEvent* event)
-{
-    centreOnScreen(this);
-    QDialog::showEvent(event);
 }

@@ -2,6 +2,8 @@
 // The offer of a newer program version: its description, OK to install it, "Annulla" to go on
 // without it.
 
+#include "WindowPlacement.h"
+
 #include <QDialog>
 
 class QFrame;
@@ -9,7 +11,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
-class TUpdateDlg : public QDialog {
+class TUpdateDlg : public CentredDialog {
     Q_OBJECT
 
 public:
@@ -19,9 +21,6 @@ public:
 
     // Closing the window any other way than with OK means no installation.
     void reject() override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     void FormCreate();

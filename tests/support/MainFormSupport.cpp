@@ -15,11 +15,6 @@ std::unique_ptr<TMainForm> sqliteMainForm(const QString& databaseFile, const QLi
     return form;
 }
 
-QString sourceReportDirectory()
-{
-    return qEnvironmentVariable("QA_SOURCE_DIR") + QStringLiteral("/reports");
-}
-
 std::unique_ptr<TestFixture> fixtureOfTheRunLog()
 {
     auto fixture = std::make_unique<TestFixture>();

@@ -12,9 +12,6 @@
 
 class TMainForm;
 
-// The folder of the program's report files in the source tree.
-QString sourceReportDirectory();
-
 // A main window working on the SQLite file: its settings say SQLite, plus the given name/value pairs,
 // it has read them and it is connected to the file.
 std::unique_ptr<TMainForm> sqliteMainForm(const QString& databaseFile,

@@ -261,3 +261,8 @@ void press(QWidget* window, const char* button)
 {
     component<QAbstractButton>(window, button)->click();
 }
+
+QString sourceReportDirectory()
+{
+    return qEnvironmentVariable("QA_SOURCE_DIR") + QStringLiteral("/reports");
+}

@@ -64,6 +64,9 @@ void executeOn(Connection& connection, const QStringList& statements);
 // Every order as "<order id>=<status>" ("NULL" without a status), by order id.
 QStringList orderStates(Connection& connection);
 
+// The folder of the program's report files in the source tree.
+QString sourceReportDirectory();
+
 // The key of the program's own settings.
 inline const QString programSettingsKey = QStringLiteral("\\Software\\Zelto\\QuorlaAgent");
 

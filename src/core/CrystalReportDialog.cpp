@@ -3,7 +3,7 @@
 #include "ComponentName.h"
 #include "DataSet.h"
 #include "ListDialogParts.h"
-#include "Main.h"
+#include "MainServices.h"
 #include "MessageBox.h"
 #include "PlatformError.h"
 #include "Translation.h"
@@ -146,7 +146,7 @@ int showReport(const QString& reportDirectory, const QString& reportFileName, Ta
     return runModal(dialog);
 }
 
-int printOrder(const QString& orderId, Connection& connection, QWidget* owner, TMainForm* mainForm)
+int printOrder(const QString& orderId, Connection& connection, QWidget* owner, MainServices* mainForm)
 {
     Query query(&connection);
     query.setSql(orderDetailSql);

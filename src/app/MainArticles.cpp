@@ -85,18 +85,7 @@ Article* TMainForm::findArticle(const QString& itemId, const QString& variantId)
 
 Article* TMainForm::getArticleFromList(const QString& itemId, const QString& variantId, bool& found)
 {
-    const auto [first, last] = articleList.equal_range(articleKey(itemId));
-    found = first != last;
-    const QString variant = variantId.toUpper();
-    for (auto entry = first; entry != last; ++entry) {
-        const QString entryVariant = entry->second->getVariantId();
-        // The variants come ordered by id, so an article without variant would have come first.
-        if (variant.isEmpty() && !entryVariant.isEmpty())
-            return nullptr;
-        if (entryVariant.toUpper() == variant)
-            return entry->second;
-    }
-    return nullptr;
+    return findInArticleList(articleList, itemId, variantId, found);
 }
 
 ArticleVariationList TMainForm::getArticleVariations(const QString& itemId)

@@ -3,10 +3,9 @@
 #include "ComponentName.h"
 #include "CrystalReportDialog.h"
 #include "FormatSettings.h"
-#include "Main.h"
+#include "MainServices.h"
 #include "MessageBox.h"
 #include "Translation.h"
-#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -110,7 +109,7 @@ void ListQueryText::addTextFilter(const QString& text, const QString& fragment, 
 }
 
 void ListQueryText::addDateRange(const QString& column, const std::optional<QDate>& from,
-                                 const std::optional<QDate>& to, const TMainForm& mainForm)
+                                 const std::optional<QDate>& to, const MainServices& mainForm)
 {
     const QString lower = column + QStringLiteral(" >= ") + mainForm.sqlToDate(QStringLiteral(":datefrom"));
     const QString upper = column + QStringLiteral(" < ") + mainForm.sqlToDate(QStringLiteral(":dateto"));
@@ -137,8 +136,8 @@ void ListQueryText::applyTo(Query& query) const
         query.setParam(name, value);
 }
 
-TListDialog::TListDialog(TMainForm* mainForm, QWidget* owner, SearchBox searchBox)
-    : QDialog(owner)
+TListDialog::TListDialog(MainServices* mainForm, QWidget* owner, SearchBox searchBox)
+    : CentredDialog(owner)
     , mainForm(mainForm)
     , rADOQuery(mainForm ? &mainForm->connection() : nullptr)
 {
@@ -488,10 +487,9 @@ void TListDialog::warnNothingToPrint(const char* printCaption)
 
 void TListDialog::showEvent(QShowEvent* event)
 {
-    QDialog::showEvent(event);
+    CentredDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    centreOnScreen(this);
     // Once the window is on screen; windows opened from the list and closed again do not show it anew,
     // so their return leaves the list as it was.
     QTimer::singleShot(0, this, [this] {
@@ -501,14 +499,14 @@ void TListDialog::showEvent(QShowEvent* event)
     FormShow();
 }
 
-TMainForm* mainFormOf(QWidget* owner)
+MainServices* mainFormOf(QWidget* owner)
 {
     for (QWidget* widget = owner; widget; widget = widget->parentWidget()) {
-        if (auto* mainForm = qobject_cast<TMainForm*>(widget))
+        if (auto* mainForm = dynamic_cast<MainServices*>(widget))
             return mainForm;
     }
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* mainForm = qobject_cast<TMainForm*>(widget))
+        if (auto* mainForm = dynamic_cast<MainServices*>(widget))
             return mainForm;
     }
     return nullptr;

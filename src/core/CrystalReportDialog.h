@@ -9,11 +9,11 @@
 #include <QString>
 
 class Connection;
+class MainServices;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class TabularData;
-class TMainForm;
 
 class TCrystalReportDialog : public QDialog {
     Q_OBJECT
@@ -55,4 +55,4 @@ int showReport(const QString& reportDirectory, const QString& reportFileName, Ta
 
 // Prints one order with its lines through the template "order_detail.rpt"; always 0. A failing
 // order query is reported in an error box.
-int printOrder(const QString& orderId, Connection& connection, QWidget* owner, TMainForm* mainForm);
+int printOrder(const QString& orderId, Connection& connection, QWidget* owner, MainServices* mainForm);

@@ -9,6 +9,7 @@
 
 #include "DataSet.h"
 #include "DataSetGrid.h"
+#include "WindowPlacement.h"
 
 #include <QDate>
 #include <QDialog>
@@ -22,6 +23,7 @@
 
 #include <optional>
 
+class MainServices;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -33,7 +35,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class TMainForm;
 
 // The kinds of showMessage.
 enum MessageKind { MessageWarning = 1, MessageError = 2 };
@@ -76,7 +77,7 @@ public:
     // The date range on column: from ":datefrom" (the day from), up to ":dateto" excluded (the day after
     // to), each bound as a "yyyy-mm-dd" text and turned into a date by the main window's sqlToDate.
     void addDateRange(const QString& column, const std::optional<QDate>& from, const std::optional<QDate>& to,
-                      const TMainForm& mainForm);
+                      const MainServices& mainForm);
     // A combo filter, set when an entry after the first is chosen: binds name to its index.
     void addComboFilter(const QComboBox& combo, const QString& fragment, const QString& name);
 
@@ -90,7 +91,7 @@ private:
     Params params_;
 };
 
-class TListDialog : public QDialog {
+class TListDialog : public CentredDialog {
     Q_OBJECT
 
 public:
@@ -121,7 +122,7 @@ protected:
 
     // Builds the common layout; the window adds its filters, buttons and columns and then calls
     // FormCreate. Without a search box there is no "Ricerca" group and no search button.
-    TListDialog(TMainForm* mainForm, QWidget* owner, SearchBox searchBox);
+    TListDialog(MainServices* mainForm, QWidget* owner, SearchBox searchBox);
 
     // Window caption and group-box caption (texts are translated by FormCreate).
     void setListTitle(const char* title);
@@ -182,7 +183,7 @@ protected:
 
     void showEvent(QShowEvent* event) override;
 
-    TMainForm* mainForm;
+    MainServices* mainForm;
     QString orderBy;
     Query rADOQuery;
 
@@ -216,6 +217,6 @@ private:
     QHBoxLayout* buttonLayout_ = nullptr;
 };
 
-// The main window of the program that owns owner (itself, one of its owners, or else the one main
+// The services of the main window that owns owner (itself, one of its owners, or else the one main
 // window of the run); nullptr when there is none.
-TMainForm* mainFormOf(QWidget* owner);
+MainServices* mainFormOf(QWidget* owner);

@@ -5,10 +5,8 @@
 #include <QString>
 
 class QDialog;
-class QLineEdit;
 class QPushButton;
 class QWidget;
-class TMainForm;
 
 // Alignments of grid columns: texts and dates on the left, amounts on the right.
 inline constexpr Qt::Alignment leftAligned = Qt::AlignLeft | Qt::AlignVCenter;
@@ -21,10 +19,6 @@ inline const QColor lightGreenRow{0xA9, 0xE1, 0xBB};
 // A small button beside a filter edit that opens a chooser for it; icon is a file of the program's
 // icons.
 QPushButton* newPickButton(QWidget* parent, const char* name, const QString& icon);
-
-// Lets the user pick one of the agent's customers and puts its code into customerEdit; false, leaving
-// the edit as it is, when no customer is taken.
-bool pickCustomerInto(QLineEdit& customerEdit, const QString& agentId, QWidget* owner, TMainForm* mainForm);
 
 // Runs the window modally and then lets the events its closing left behind be handled before the
 // caller goes on; the window's modal result.

@@ -1,12 +1,13 @@
 #pragma once
 // The main window: the hub of the program. It holds the one database connection, the settings, the
 // selected agent and the program version for the whole run, drives the start-up on its first show
-// and offers its services to every other window.
+// and offers its services to every other window. It is the one place that knows every window.
 
 #include "AlternativeCode.h"
 #include "Article.h"
 #include "Connection.h"
 #include "DataSet.h"
+#include "MainServices.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -14,47 +15,14 @@
 
 #include <deque>
 
-
+class DatabaseMaintenance;
 class Log;
 class Registry;
 class TLoginDlg;
 class QAction;
 class QLabel;
 
-// The settings read from the registry key "\Software\Zelto\QuorlaAgent".
-struct RegistrySettings {
-    QString sendOrderToAddress;
-    QString updateServerFtp;
-    QString updateServerHttp;
-    QString updateUrl;
-    QString updateServerDirectoryFtp;
-    QString updateLoginFtp;
-    QString updateLoginHttp;
-    QString homeDirectory;
-    QString reportDirectory;
-    QString articleFileDirectory;
-    QString articleImageDirectory;
-    QString articleFileName;
-    QString saveSendOrdersDirectory;
-    QString login;
-    QString password;
-    QString language;
-    QString dataSource;
-    QString databaseType;
-};
-
-// The keys of the user's sequence counters.
-inline const QString orderSequence = QStringLiteral("T_ORDER");
-inline const QString lineItemSequence = QStringLiteral("T_LINEITEM");
-inline const QString productRequestSequence = QStringLiteral("T_PRODUCT_REQUEST");
-
-// The log levels the program writes at.
-enum LogLevel { LogError = 4, LogInfo = 7 };
-
-// An entry of the program's version block, or def when the block or the entry cannot be read.
-QString getVersionInfo(const QString& key, const QString& def);
-
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public MainServices {
     Q_OBJECT
 
 public:
@@ -62,53 +30,69 @@ public:
     ~TMainForm() override;
 
     // Text operations.
-    virtual QString replaceAll(const QString& text, const QString& find, const QString& replacement) const;
-    virtual QString xmlEncode(const QString& text) const;
-    virtual QString xmlDecode(const QString& text) const;
-    virtual QString replaceBetween(const QString& text, const QString& startMarker, const QString& endMarker,
-                                   const QString& find, const QString& replacement) const;
+    QString replaceAll(const QString& text, const QString& find, const QString& replacement) const override;
+    QString xmlEncode(const QString& text) const override;
+    QString xmlDecode(const QString& text) const override;
+    QString replaceBetween(const QString& text, const QString& startMarker, const QString& endMarker,
+                           const QString& find, const QString& replacement) const override;
 
     // A copy of the alternative codes read at start-up.
-    virtual AlternativeCodeList getAlternativeCodes() const;
+    AlternativeCodeList getAlternativeCodes() const override;
+
+    // The order's XML copy: written once the order window is part of the program; until then 0.
+    int exportOrder(Log* log, const QString& orderId, const QString& userId, const QString& customerId,
+                    const QString& agentId, const QString& destinationId, const QString& softwareVersion,
+                    const QString& comment, const QString& folder) override;
+    int exportSingleOrder(const QString& orderId) override;
 
     // SQL dialect of the database kind.
-    virtual QString sqlDateOf(const QString& expression) const;
-    virtual QString sqlToDate(const QString& expression) const;
-    virtual QString sqlNow() const;
-    virtual QString sqlToday() const;
-    virtual double getFloatField(const Query& dataSet, const QString& fieldName) const;
-    virtual int getIntField(const Query& dataSet, const QString& fieldName) const;
-    virtual int getDatabaseType() const;
+    QString sqlDateOf(const QString& expression) const override;
+    QString sqlToDate(const QString& expression) const override;
+    QString sqlNow() const override;
+    QString sqlToday() const override;
+    double getFloatField(const Query& dataSet, const QString& fieldName) const override;
+    int getIntField(const Query& dataSet, const QString& fieldName) const override;
+    int getDatabaseType() const override;
 
     // Services for the other windows.
-    QString getAgentId() const { return agentId; }
-    QString getUserId() const { return settings.login.toUpper(); }
-    QString getReportDirectory() const { return settings.reportDirectory; }
-    QString getArticleImageDirectory() const { return settings.articleImageDirectory; }
-    QString getVersionString() const;
-    Log* getLog() const;
-    Connection& connection() { return QuorlaAgentConnection; }
+    QString getAgentId() const override { return agentId; }
+    QString getUserId() const override { return settings.login.toUpper(); }
+    QString getReportDirectory() const override { return settings.reportDirectory; }
+    QString getArticleImageDirectory() const override { return settings.articleImageDirectory; }
+    const RegistrySettings& getSettings() const override { return settings; }
+    QString getVersionString() const override;
+    Log* getLog() const override;
+    Connection& connection() override { return QuorlaAgentConnection; }
     // The next number of the user's counter tableName; 0 or the unsaved number on failure.
-    int getSequence(const QString& tableName, const QString& userId);
+    int getSequence(const QString& tableName, const QString& userId) override;
 
     // Articles, from the cache: the first request for an item reads all its variants, later ones are
     // answered from memory for the rest of the run. Item ids match regardless of case and surrounding
     // blanks, variant ids regardless of case. A failure to query the database is thrown to the caller.
     // The article of the item and variant, or null; an empty variant finds only an item without variants.
-    Article* findArticle(const QString& itemId, const QString& variantId);
+    Article* findArticle(const QString& itemId, const QString& variantId) override;
     // The same lookup in the cache only; found tells whether anything is cached under the item id.
-    Article* getArticleFromList(const QString& itemId, const QString& variantId, bool& found);
+    Article* getArticleFromList(const QString& itemId, const QString& variantId, bool& found) override;
     // The item's variants; tells the user when the item does not exist or has no variants.
-    ArticleVariationList getArticleVariations(const QString& itemId);
+    ArticleVariationList getArticleVariations(const QString& itemId) override;
     // Reads all variants of the item into the cache unless it holds the item already; returns 1.
-    int loadArticles(const QString& itemId);
+    int loadArticles(const QString& itemId) override;
+
+    // Openers of the windows of the subsystems. The order window is not part of the program yet:
+    // showOrderForm opens nothing and returns 0.
+    int showOrderForm(const QString& orderId, CustomerObject* customer, bool readOnly, int databaseType,
+                      QWidget* owner) override;
+    int showCustomerLedger(QString& comment, const QString& agentId, const QString& customerId,
+                           quint8 commentMode, QWidget* owner) override;
+    int selectShippingAddress(CustomerAddressObject& address, const QString& customerId, QWidget* owner) override;
+    int printOrder(const QString& orderId, Connection& connection, QWidget* owner) override;
 
     // Reads every row of t_item_alternative into the alternative codes; false after a failure, which
     // it reports itself.
     bool loadAlternativeCodes();
 
     // Writes one trace line "<operation> <text>".
-    void log(int level, const QString& operation, const QString& text) const;
+    void log(int level, const QString& operation, const QString& text) const override;
 
     // Start-up, run once on the first show; public so that it can be driven directly.
     void FormShow();
@@ -117,7 +101,6 @@ public:
     void readRegistry();
     QString readRegistryValue(Registry& registry, const QString& key, const QString& def, const QString& name);
     void writeRegistry();
-    const RegistrySettings& getSettings() const { return settings; }
     QDateTime getLastUpdate() const { return lastUpdate; }
 
     // Connection.
@@ -132,23 +115,12 @@ public:
 
     void showInfo();
 
-    // Synchronisation, maintenance at start, news file and program update (defined in src/sync).
-    int syncDatabase();
-    void closeQueries();
-    int updateIndexes();
-    void addIndexIfMissing(QString& script, const QString& indexName, const QString& createStatement);
-    int launchSqlScript(const QString& scriptPath);
-    QString getOdbcDriverDirectory();
-    int updateOrderStatus();
-    void deleteFiles(const QString& folder, const QString& pattern);
-    QString getTempDirectory();
-    QString getTempFileName(const QString& folder, const QString& prefix);
-    QString createTempFile(const QString& content, const QString& folder, const QString& extension,
-                           const QString& prefix);
-    int deleteTempFile(const QString& path);
+    // The news step and the synchronisation step of src/sync, with the main window's part: the date of
+    // the last update, and the end of the program once the synchronisation program runs.
     int updateArticleFile();
-    int showNewsUpdate();
-    QString DownloadSetup(const QString& link);
+    int syncDatabase();
+    // Closes the main window's queries, so that they do not hold the database.
+    void closeQueries();
 
     bool isStartupAborted() const { return abortStartup; }
     QString statusPanelText(int panel) const;
@@ -185,6 +157,8 @@ private:
     void buildStatusBar();
     void addArticle();
     void addAlternativeCode();
+    // The maintenance steps on the connection in use.
+    DatabaseMaintenance maintenance();
 
     QString agentId;
     QString agentName;
@@ -203,7 +177,6 @@ private:
     std::deque<Article> articleStore;
     ArticleList articleList;
     AlternativeCodeList alternativeCodeList;
-    Query TmpADOQuery{&QuorlaAgentConnection};
     TLoginDlg* loginDlg = nullptr;
     QAction* NewAction = nullptr;
     QAction* ListOrdersAction = nullptr;
@@ -219,6 +192,3 @@ private:
     QAction* NotifiedArticlesAction = nullptr;
     QLabel* statusPanels[2] = {nullptr, nullptr};
 };
-
-// The zero date of the settings: 30.12.1899, shown when no update ever ran.
-QDateTime zeroDateTime();

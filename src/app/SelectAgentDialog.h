@@ -4,6 +4,8 @@
 
 #include "DataSet.h"
 
+#include "WindowPlacement.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -12,7 +14,7 @@ class QGroupBox;
 class QPushButton;
 class TMainForm;
 
-class TSelectAgentDialogDlg : public QDialog {
+class TSelectAgentDialogDlg : public CentredDialog {
     Q_OBJECT
 
 public:
@@ -32,9 +34,6 @@ public slots:
     void rDBGridTitleClick(const QString& field);
     void rDBGridDblClick();
     void FormCreate();
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     friend int showSelectAgentDialog(QString& agentId, QString& agentName, TMainForm* owner);

@@ -5,12 +5,12 @@
 #include "FormatSettings.h"
 #include "Log.h"
 #include "Login.h"
+#include "Maintenance.h"
 #include "MessageBox.h"
 #include "ProgramVersion.h"
 #include "SelectAgentDialog.h"
 #include "TextUtils.h"
 #include "Translation.h"
-#include "VersionBlock.h"
 #include "WindowPlacement.h"
 
 #include <QApplication>
@@ -31,16 +31,6 @@ Log* theLog = nullptr;
 const char* const startup = "Main::FormShow()";
 
 } // namespace
-
-QDateTime zeroDateTime()
-{
-    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
-}
-
-QString getVersionInfo(const QString& key, const QString& def)
-{
-    return VersionBlock::entries().value(key, def);
-}
 
 TMainForm::TMainForm(QWidget* owner)
     : QMainWindow(owner)
@@ -133,7 +123,7 @@ void TMainForm::FormShow()
                              settings.password);
     runLoginLoop();
     if (!abortStartup)
-        updateIndexes();
+        maintenance().updateIndexes();
     if (!abortStartup)
         setDatasourceAutocommit();
     if (!abortStartup && selectAgent() == 1) {
@@ -149,11 +139,11 @@ void TMainForm::FormShow()
         log(LogInfo, startup, QStringLiteral("end"));
     }
     if (!abortStartup && (settings.databaseType == u"1" || settings.databaseType == u"2"))
-        updateOrderStatus();
+        maintenance().updateOrderStatus();
     setNumberSeparators();
     if (!abortStartup) {
         const QString twoYearsAgo = QDate::currentDate().addDays(-730).toString(QStringLiteral("yyyy"));
-        deleteFiles(settings.saveSendOrdersDirectory, twoYearsAgo + QStringLiteral("*.xml"));
+        DatabaseMaintenance::deleteFiles(settings.saveSendOrdersDirectory, twoYearsAgo + QStringLiteral("*.xml"));
     }
     if (abortStartup) {
         log(LogInfo, startup, QStringLiteral("Application close"));

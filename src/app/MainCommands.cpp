@@ -1,10 +1,14 @@
-// The main window's commands: actions, menu and tool bar. Commands whose windows are not part of
-// the program yet are shown disabled.
+// The main window's commands: actions, menu and tool bar, and the openers through which the windows
+// of one subsystem open those of another. Commands whose windows are not part of the program yet are
+// shown disabled.
 
 #include "Main.h"
 
 #include "Application.h"
+#include "CrystalReportDialog.h"
+#include "CustomerAddress.h"
 #include "CustomerDialog.h"
+#include "CustomerLedgerEntry.h"
 #include "NotifiedArticlesDialog.h"
 #include "OpenItemsDialog.h"
 #include "OrdersDialog.h"
@@ -192,4 +196,36 @@ void TMainForm::showInfo()
     info.setCloseVisible(true);
     info.exec();
     log(LogInfo, QStringLiteral("Main::showInfo()"), QStringLiteral("end"));
+}
+
+int TMainForm::showOrderForm(const QString&, CustomerObject*, bool, int, QWidget*)
+{
+    return 0;
+}
+
+int TMainForm::exportOrder(Log*, const QString&, const QString&, const QString&, const QString&, const QString&,
+                           const QString&, const QString&, const QString&)
+{
+    return 0;
+}
+
+int TMainForm::exportSingleOrder(const QString&)
+{
+    return 0;
+}
+
+int TMainForm::showCustomerLedger(QString& comment, const QString& agentId, const QString& customerId,
+                                  quint8 commentMode, QWidget* owner)
+{
+    return ::showCustomerLedger(comment, agentId, customerId, commentMode, owner, this);
+}
+
+int TMainForm::selectShippingAddress(CustomerAddressObject& address, const QString& customerId, QWidget* owner)
+{
+    return ::selectShippingAddress(address, customerId, owner);
+}
+
+int TMainForm::printOrder(const QString& orderId, Connection& connection, QWidget* owner)
+{
+    return ::printOrder(orderId, connection, owner, this);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Ending a failed transaction of the maintenance and synchronisation steps.
+// Ending a failed transaction whose failure is reported already.
 
 #include "Connection.h"
 

@@ -3,7 +3,6 @@
 #include "DataSetGrid.h"
 #include "Main.h"
 #include "Translation.h"
-#include "WindowPlacement.h"
 
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -35,7 +34,7 @@ QString sortableField(const QString& field)
 } // namespace
 
 TSelectAgentDialogDlg::TSelectAgentDialogDlg(TMainForm* owner)
-    : QDialog(owner)
+    : CentredDialog(owner)
     , orderBy(QStringLiteral("a_name"))
     , rADOQuery(owner ? &owner->connection() : nullptr)
 {
@@ -125,12 +124,6 @@ void TSelectAgentDialogDlg::rDBGridDblClick()
 void TSelectAgentDialogDlg::reject()
 {
     done(2);
-}
-
-void TSelectAgentDialogDlg::showEvent(QShowEvent* event)
-{
-    centreOnScreen(this);
-    QDialog::showEvent(event);
 }
 
 int showSelectAgentDialog(QString& agentId, QString& agentName, TMainForm* owner)

@@ -1,13 +1,10 @@
 #include "ListDialogParts.h"
 
 #include "ComponentName.h"
-#include "CustomerDialog.h"
-#include "Dataobjects.h"
 
 #include <QCoreApplication>
 #include <QDialog>
 #include <QIcon>
-#include <QLineEdit>
 #include <QPushButton>
 
 QPushButton* newPickButton(QWidget* parent, const char* name, const QString& icon)
@@ -16,15 +13,6 @@ QPushButton* newPickButton(QWidget* parent, const char* name, const QString& ico
     button->setAutoDefault(false);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return button;
-}
-
-bool pickCustomerInto(QLineEdit& customerEdit, const QString& agentId, QWidget* owner, TMainForm* mainForm)
-{
-    CustomerObject customer;
-    if (selectCustomer(customer, agentId, CustomerPickMode, owner, mainForm) != 1)
-        return false;
-    customerEdit.setText(customer.getCustomerId());
-    return true;
 }
 
 int runModal(QDialog& dialog)

@@ -7,6 +7,7 @@
 #include "MobileClient.h"
 #include "PlatformError.h"
 #include "Registry.h"
+#include "SqlDialect.h"
 #include "TextUtils.h"
 
 #include <QDir>
@@ -91,26 +92,22 @@ QString TMainForm::getWindowsDirectory() const
 
 QString TMainForm::sqlDateOf(const QString& expression) const
 {
-    if (settings.databaseType == u"2")
-        return QStringLiteral(" date(") + expression + QStringLiteral(") ");
-    return QStringLiteral(" trunc(") + expression + QStringLiteral(") ");
+    return ::sqlDateOf(settings.databaseType, expression);
 }
 
 QString TMainForm::sqlToDate(const QString& expression) const
 {
-    if (settings.databaseType == u"2")
-        return QStringLiteral(" strftime('%Y-%m-%d', ") + expression + QStringLiteral(") ");
-    return QStringLiteral(" to_date(") + expression + QStringLiteral(", 'yyyy-mm-dd') ");
+    return ::sqlToDate(settings.databaseType, expression);
 }
 
 QString TMainForm::sqlNow() const
 {
-    return settings.databaseType == u"2" ? QStringLiteral(" datetime('now') ") : QStringLiteral(" sysdate ");
+    return ::sqlNow(settings.databaseType);
 }
 
 QString TMainForm::sqlToday() const
 {
-    return settings.databaseType == u"2" ? QStringLiteral(" date('now') ") : QStringLiteral(" trunc(sysdate) ");
+    return ::sqlToday(settings.databaseType);
 }
 
 double TMainForm::getFloatField(const Query& dataSet, const QString& fieldName) const
