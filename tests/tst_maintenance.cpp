@@ -319,7 +319,7 @@ private slots:
     void temporaryFileInAMissingFolderGoesToTheSystemFolder()
     {
         const QString file =
-            DatabaseMaintenance::createTempFile(QStringLiteral("x"), fixture->path(QStringLiteral("missing")), "sql", "tmp");
+            DatabaseMaintenance::createTempFile("x", fixture->path(QStringLiteral("missing")), "sql", "tmp");
         QCOMPARE(QFileInfo(file).path(), fixture->path(QStringLiteral("tmp")));
     }
 

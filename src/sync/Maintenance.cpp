@@ -180,11 +180,13 @@ int DatabaseMaintenance::launchSqlScript(const QString& scriptPath)
     const QString parameters = sqlToolParameters(password, effectiveDataSource, scriptPath);
     mainForm.log(LogInfo, launchOperation, QStringLiteral("start"));
     mainForm.log(LogInfo, launchOperation, tool);
-    mainForm.log(LogInfo, launchOperation, sqlToolParameters(hiddenPassword(password), effectiveDataSource, scriptPath));
+    mainForm.log(LogInfo, launchOperation,
+                 sqlToolParameters(hiddenPassword(password), effectiveDataSource, scriptPath));
     // The tool works on the database files itself; our connection must not hold them meanwhile.
     mainForm.connection().close();
-    const int result =
-        tool.isEmpty() ? 1 : runAndWait(tool, parameters, _("aggiornamento indici sul database"), SqlToolSeconds, owner);
+    const int result = tool.isEmpty()
+        ? 1
+        : runAndWait(tool, parameters, _("aggiornamento indici sul database"), SqlToolSeconds, owner);
     messageBox(launchResultText(result), _("Aggiornamento database"), MsgIcon::Information, {MsgOk});
     mainForm.connection().open();
     return result;
