@@ -18,7 +18,8 @@ FormatSettings& formatSettings();
 // The fixed formats set at start: dd.mm.yyyy, hh:nn:ss, "." for decimals and "," for thousands.
 void setFixedFormats();
 
-// A number as text with up to 15 significant digits and the decimal separator in force.
+// A number as text with up to 15 significant digits, trailing zeros dropped, and the decimal separator in
+// force; scientific notation (1E-6, 1.5E20) only below 0.00001 and from 10^15 on.
 QString floatToText(double value);
 
 // A number as text with this many decimals ("0.00" for two) and the decimal separator in force; a value
