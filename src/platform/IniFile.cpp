@@ -1,10 +1,10 @@
 #include "IniFile.h"
 
 #include "PlatformError.h"
+#include "ReplaceFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -241,8 +241,7 @@ QByteArrayList IniFile::readLines() const
 
 void IniFile::writeLines(const QByteArrayList& lines) const
 {
-    QSaveFile file(path_);
-    const QByteArray content = lines.join('\n') + '\n';
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-        throw PlatformError(QStringLiteral("Cannot write '%1': %2").arg(path_, file.errorString()));
+    const QString error = replaceFile(path_, lines.join('\n') + '\n');
+    if (!error.isEmpty())
+        throw PlatformError(QStringLiteral("Cannot write '%1': %2").arg(path_, error));
 }

@@ -2,12 +2,12 @@
 
 #include "IniFile.h"
 #include "PlatformError.h"
+#include "ReplaceFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -317,13 +317,9 @@ void makePrivateFolder(const QString& folder)
 void saveStore(const QString& path, const Store& store)
 {
     makePrivateFolder(QFileInfo(path).path());
-    const QByteArray content = serialized(store);
-    QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly)
-        && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        && file.write(content) == content.size() && file.commit();
-    if (!written)
-        throw PlatformError(QStringLiteral("Cannot write the settings file '%1': %2").arg(path, file.errorString()));
+    const QString error = replaceFile(path, serialized(store), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!error.isEmpty())
+        throw PlatformError(QStringLiteral("Cannot write the settings file '%1': %2").arg(path, error));
 }
 
 std::optional<StoredValue> storedValue(const QString& keyPath, const QString& name)
