@@ -11,6 +11,7 @@
 #include "CustomerLedgerEntry.h"
 #include "NotifiedArticlesDialog.h"
 #include "OpenItemsDialog.h"
+#include "OrderXmlCopy.h"
 #include "OrdersDialog.h"
 #include "SalesHeaderDialog.h"
 #include "StatisticsDialog.h"
@@ -203,15 +204,17 @@ int TMainForm::showOrderForm(const QString&, CustomerObject*, bool, int, QWidget
     return 0;
 }
 
-int TMainForm::exportOrder(Log*, const QString&, const QString&, const QString&, const QString&, const QString&,
-                           const QString&, const QString&, const QString&)
+int TMainForm::exportOrder(Log* log, const QString& orderId, const QString& userId, const QString& customerId,
+                           const QString& agentId, const QString& destinationId, const QString& softwareVersion,
+                           const QString& comment, const QString& folder)
 {
-    return 0;
+    return ::exportOrder(connection(), log, orderId, userId, customerId, agentId, destinationId, softwareVersion,
+                         comment, folder);
 }
 
-int TMainForm::exportSingleOrder(const QString&)
+int TMainForm::exportSingleOrder(const QString& orderId)
 {
-    return 0;
+    return ::exportSingleOrder(*this, orderId);
 }
 
 int TMainForm::showCustomerLedger(QString& comment, const QString& agentId, const QString& customerId,
