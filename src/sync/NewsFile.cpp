@@ -31,14 +31,26 @@ bool startsWithByteOrderMark(const QByteArray& content)
 }
 
 // A byte-order mark decides; otherwise the file is UTF-8 when it reads as UTF-8, and else in the
-// 8-bit code page of the company's Windows machines, taken as Latin-1.
-pugi::xml_encoding encodingOf(const QByteArray& content)
+// code page of the company's Windows machines, windows-1252.
+QByteArray inUtf8(const QByteArray& content)
 {
-    if (startsWithByteOrderMark(content))
-        return pugi::encoding_auto;
     QStringDecoder utf8(QStringDecoder::Utf8);
     [[maybe_unused]] const QString decoded = utf8(content);
-    return utf8.hasError() ? pugi::encoding_latin1 : pugi::encoding_utf8;
+    if (!utf8.hasError())
+        return content;
+    QStringDecoder windows1252("windows-1252");
+    return QString(windows1252(content)).toUtf8();
+}
+
+void parse(pugi::xml_document& document, const QByteArray& content)
+{
+    const bool marked = startsWithByteOrderMark(content);
+    const QByteArray text = marked ? content : inUtf8(content);
+    const pugi::xml_parse_result parsed = document.load_buffer(
+        text.constData(), static_cast<size_t>(text.size()), pugi::parse_default,
+        marked ? pugi::encoding_auto : pugi::encoding_utf8);
+    if (!parsed)
+        throw FormatError(QStringLiteral("%1 at offset %2").arg(textOf(parsed.description())).arg(parsed.offset));
 }
 
 QString requiredAttribute(const pugi::xml_node& element, const char* name)
@@ -63,10 +75,10 @@ public:
     {
     }
 
-    void read(const QString& path)
+    void read(const QByteArray& content)
     {
-        const pugi::xml_node container = parse(path).document_element();
-        for (const pugi::xml_node& child : container.children()) {
+        parse(document, content);
+        for (const pugi::xml_node& child : document.document_element().children()) {
             if (isNamed(child, "updates") && child.first_child())
                 readUpdates(child);
             else if (isNamed(child, "messages") && child.first_child())
@@ -75,20 +87,6 @@ public:
     }
 
 private:
-    pugi::xml_document& parse(const QString& path)
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw FormatError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
-        const QByteArray content = file.readAll();
-        const pugi::xml_parse_result parsed =
-            document.load_buffer(content.constData(), static_cast<size_t>(content.size()), pugi::parse_default,
-                                 encodingOf(content));
-        if (!parsed)
-            throw FormatError(QStringLiteral("%1 at offset %2").arg(textOf(parsed.description())).arg(parsed.offset));
-        return document;
-    }
-
     void readUpdates(const pugi::xml_node& updates)
     {
         for (const pugi::xml_node& update : updates.children("update")) {
@@ -145,9 +143,23 @@ NewsFile readNewsFile(const QString& path, const ProgramVersion& running)
 {
     NewsFile result;
     try {
-        NewsReader(running, result).read(path);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw FormatError(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+        NewsReader(running, result).read(file.readAll());
     } catch (const FormatError& error) {
         result.error = errorText(error);
     }
     return result;
+}
+
+QString newsSyntaxError(const QByteArray& content)
+{
+    try {
+        pugi::xml_document document;
+        parse(document, content);
+        return QString();
+    } catch (const FormatError& error) {
+        return errorText(error);
+    }
 }

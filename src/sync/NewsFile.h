@@ -31,3 +31,6 @@ struct NewsFile {
 };
 
 NewsFile readNewsFile(const QString& path, const ProgramVersion& running);
+
+// Why content is no well-formed XML document; empty when it is one.
+QString newsSyntaxError(const QByteArray& content);

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <memory>
 
@@ -71,10 +72,33 @@ QString inArticleFileDirectory(const MainServices& form, const QString& fileName
     return form.getSettings().articleFileDirectory + u'/' + fileName;
 }
 
+QUrl updateWebServer(const RegistrySettings& settings)
+{
+    return QUrl(QStringLiteral("http://") + settings.updateServerHttp);
+}
+
+// Transfers run while the windows keep painting; the user's input waits until they end.
+void paintWindows()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// A fetched news file replaces the local one only when it is a whole document: a cut-off file, or
+// anything else that is not one, leaves the news file of the last successful fetch in place.
+void takeNewsFile(const QByteArray& content, const QString& localPath)
+{
+    const QString error = newsSyntaxError(content);
+    if (!error.isEmpty())
+        throw TransferError(_("Il formato del file non e' valido.") + error);
+    replaceFile(localPath, content);
+}
+
 bool fetchNewsOverFtp(const MainServices& form, const QString& fileName, const QString& localPath)
 {
     const RegistrySettings& settings = form.getSettings();
     FtpClient ftp;
+    ftp.limits = updateTransferLimits().newsOverFtp;
+    ftp.whileWaiting = paintWindows;
     try {
         form.log(LogInfo, updateOperation, QStringLiteral("Trying to get newsfile over ftp"));
         ftp.host = settings.updateServerFtp;
@@ -83,7 +107,7 @@ bool fetchNewsOverFtp(const MainServices& form, const QString& fileName, const Q
         ftp.connect(settings.updateServerDirectoryFtp);
         form.log(LogInfo, updateOperation, QStringLiteral("Connected with ftp server"));
         form.log(LogError, updateOperation, QStringLiteral("Trying to get newsfile"));
-        ftp.get(fileName, localPath);
+        takeNewsFile(ftp.fetch(fileName), localPath);
         ftp.disconnect();
         return true;
     } catch (const std::exception& error) {
@@ -93,7 +117,6 @@ bool fetchNewsOverFtp(const MainServices& form, const QString& fileName, const Q
     }
 }
 
-// A failed fetch leaves the news file of the last successful one as it was.
 bool fetchNewsOverHttp(const MainServices& form, QWidget& owner, const QString& fileName, const QString& localPath)
 {
     const RegistrySettings& settings = form.getSettings();
@@ -101,9 +124,13 @@ bool fetchNewsOverHttp(const MainServices& form, QWidget& owner, const QString& 
     HttpClient& http = httpClientOf(owner);
     http.username = settings.updateLoginHttp;
     http.password = updatePassword;
+    http.credentialsServer = updateWebServer(settings);
+    http.limits = updateTransferLimits().newsOverHttp;
+    http.whileWaiting = paintWindows;
     try {
-        http.get(QStringLiteral("http://%1/%2/%3").arg(settings.updateServerHttp, settings.updateUrl, fileName),
-                 localPath);
+        takeNewsFile(
+            http.fetch(QStringLiteral("http://%1/%2/%3").arg(settings.updateServerHttp, settings.updateUrl, fileName)),
+            localPath);
         return true;
     } catch (const std::exception& error) {
         form.log(LogError, updateOperation, QStringLiteral("Error on http connection: ") + errorText(error));
@@ -185,6 +212,16 @@ void makeRunnable(const QString& path)
     QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
 }
 
+// The last part of the link's path (its query and fragment do not count); empty when that names no
+// file of its own in the download folder, or names the news file.
+QString installerFileName(const QString& link, const QString& newsName)
+{
+    const QString name = QUrl(link).fileName(QUrl::FullyDecoded);
+    const bool usable = !name.isEmpty() && name != u"." && name != u".."
+        && name.compare(newsName, Qt::CaseInsensitive) != 0;
+    return usable ? name : QString();
+}
+
 } // namespace
 
 NewsUpdate::NewsUpdate(MainServices& mainForm, QWidget& owner)
@@ -232,15 +269,20 @@ int NewsUpdate::showNewsUpdate()
 QString NewsUpdate::DownloadSetup(const QString& link)
 {
     mainForm.log(LogInfo, downloadOperation, QStringLiteral("start"));
-    const QString path = inArticleFileDirectory(mainForm, link.mid(link.lastIndexOf(u'/') + 1));
+    const QString fileName = installerFileName(link, newsFileName(runningVersion(mainForm).major));
+    const QString path = inArticleFileDirectory(mainForm, fileName);
     const auto progress = std::make_unique<TProgressDialog>(&owner);
     progress->show();
     progress->setMax(0, 0);
     progress->showProgressMessage(_("download dell' aggiornamento"));
-    QFile::remove(path);
     HttpClient http = httpClientOf(owner);
-    http.whileWaiting = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
+    http.credentialsServer = updateWebServer(mainForm.getSettings());
+    http.limits = updateTransferLimits().installer;
+    http.whileWaiting = paintWindows;
     try {
+        if (fileName.isEmpty())
+            throw TransferError(_("Il link non indica un file da scaricare: ") + link);
+        QFile::remove(path);
         http.get(link, path);
     } catch (const std::exception& error) {
         mainForm.log(LogError, downloadOperation,

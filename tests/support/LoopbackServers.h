@@ -74,8 +74,16 @@ public:
 class HttpServer : public LoopbackServer {
 public:
     // Serves the files below root to the "user:password" accounts (basic authentication; 401 for
-    // anybody else, 404 for a missing file). A request with the query "?truncate" announces more
-    // bytes than it sends and drops the connection.
+    // anybody else, 404 for a missing file); the account "" lets requests without credentials in.
+    // Every file served sets the cookie "served=<its name>". A file misbehaves as its query, or
+    // else the file "<name>.mode" beside it, says:
+    //   truncate      announces 100 bytes more than it sends and drops the connection
+    //   nolength      the whole file without Content-Length, ended by closing the connection
+    //   nolength-cut  half the file without Content-Length, ended by closing the connection
+    //   chunked       the whole file in chunks (HTTP/1.1)
+    //   chunked-cut   half the file in chunks, the connection dropped before the last one
+    //   stall         answers nothing
+    //   trickle       one byte every 0.2 seconds
     HttpServer(const QString& root, const QStringList& accounts)
     {
         const QString script = folder_.filePath(QStringLiteral("server.py"));
@@ -83,24 +91,29 @@ public:
         file.open(QIODevice::WriteOnly);
         file.write(serverScript);
         file.close();
-        start(QStringList{script, root, requestLogPath()} + accounts,
+        start(QStringList{script, root, requestLogPath(), cookieLogPath()} + accounts,
               QRegularExpression(QStringLiteral("^PORT (\\d+)")));
     }
 
     // One line per request received: "<user:password> <path> <status>".
-    QStringList requests() const
+    QStringList requests() const { return linesOf(requestLogPath()); }
+    // One line per request received: "<path> <its Cookie header>".
+    QStringList cookies() const { return linesOf(cookieLogPath()); }
+
+private:
+    QString requestLogPath() const { return folder_.filePath(QStringLiteral("requests.log")); }
+    QString cookieLogPath() const { return folder_.filePath(QStringLiteral("cookies.log")); }
+
+    static QStringList linesOf(const QString& path)
     {
-        QFile file(requestLogPath());
+        QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
 
-private:
-    QString requestLogPath() const { return folder_.filePath(QStringLiteral("requests.log")); }
-
-    static constexpr const char* serverScript = R"(import base64, http.server, os, sys
-root, requests, accounts = sys.argv[1], sys.argv[2], set(sys.argv[3:])
+    static constexpr const char* serverScript = R"(import base64, http.server, os, sys, time
+root, requests, cookies, accounts = sys.argv[1], sys.argv[2], sys.argv[3], set(sys.argv[4:])
 
 class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
@@ -111,6 +124,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         status = 401 if user not in accounts else 200 if os.path.isfile(local) else 404
         with open(requests, 'a') as log:
             log.write('%s %s %d\n' % (user, path, status))
+        with open(cookies, 'a') as log:
+            log.write('%s %s\n' % (path, self.headers.get('Cookie', '')))
         if status != 200:
             self.send_response(status)
             if status == 401:
@@ -118,25 +133,78 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header('Content-Length', '0')
             self.end_headers()
             return
+        mode = query
+        if not mode and os.path.isfile(local + '.mode'):
+            with open(local + '.mode') as told:
+                mode = told.read().strip()
         with open(local, 'rb') as served:
             data = served.read()
+        if mode == 'stall':
+            time.sleep(600)
+            return
+        if mode.startswith('chunked'):
+            self.protocol_version = 'HTTP/1.1'
+        self.close_connection = True
         self.send_response(200)
         self.send_header('Content-Type', 'application/octet-stream')
-        self.send_header('Content-Length', str(len(data) + (100 if query == 'truncate' else 0)))
+        self.send_header('Set-Cookie', 'served=%s; Path=/' % os.path.basename(local))
+        if mode.startswith('chunked'):
+            self.send_header('Transfer-Encoding', 'chunked')
+            self.send_header('Connection', 'close')
+        elif not mode.startswith('nolength'):
+            self.send_header('Content-Length', str(len(data) + (100 if mode == 'truncate' else 0)))
         self.end_headers()
-        self.wfile.write(data)
-        if query == 'truncate':
-            self.close_connection = True
+        if mode.endswith('-cut'):
+            data = data[:len(data) // 2]
+        if mode.startswith('chunked'):
+            self.wfile.write(b'%x\r\n%s\r\n' % (len(data), data))
+            if mode == 'chunked':
+                self.wfile.write(b'0\r\n\r\n')
+        elif mode == 'trickle':
+            for byte in data:
+                self.wfile.write(bytes([byte]))
+                self.wfile.flush()
+                time.sleep(0.2)
+        else:
+            self.wfile.write(data)
 
     def log_message(self, *arguments):
         pass
 
-server = http.server.HTTPServer(('127.0.0.1', 0), Handler)
+server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+server.daemon_threads = True
 print('PORT %d' % server.server_address[1], flush=True)
 server.serve_forever()
 )";
 
     QTemporaryDir folder_;
+};
+
+// A server on 127.0.0.1 that takes connections and never says a word: the system accepts them on
+// its behalf, and it reads nothing.
+class SilentServer {
+public:
+    SilentServer()
+        : descriptor_(socket(AF_INET, SOCK_STREAM, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(descriptor_, reinterpret_cast<sockaddr*>(&address), length);
+        listen(descriptor_, 16);
+        getsockname(descriptor_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentServer() { close(descriptor_); }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+
+    QString address() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
+
+private:
+    int descriptor_;
+    int port_ = 0;
 };
 
 // A port on 127.0.0.1 where nothing listens: connections to it are refused.
