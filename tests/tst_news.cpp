@@ -11,11 +11,13 @@
 #include "Registry.h"
 #include "Shellexecuter.h"
 #include "TestSupport.h"
+#include "Transfer.h"
 #include "UpdateDialog.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -142,7 +144,15 @@ class TestNews : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { logFixture = fixtureOfTheRunLog(); }
+    void initTestCase()
+    {
+        logFixture = fixtureOfTheRunLog();
+        // Silent servers are given up within a second, and a news file may not pass 64 KB.
+        UpdateTransferLimits& limits = updateTransferLimits();
+        limits.newsOverFtp = {1000, 5000, 65536};
+        limits.newsOverHttp = {1000, 5000, 65536};
+        limits.installer = {1000, 5000, 0};
+    }
 
     void init()
     {
@@ -280,21 +290,29 @@ private slots:
     void textsAreReadInTheirEncoding_data()
     {
         QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("text");
         const QByteArray body = "<n><messages><group id=\"1\"><news id=\"1\" date=\"d\"><text>Novit\xC3\xA0</text>"
                                 "</news></group></messages></n>";
         QByteArray latin1 = body;
         latin1.replace("\xC3\xA0", "\xE0");
-        QTest::newRow("UTF-8") << body;
-        QTest::newRow("UTF-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF") + body;
-        QTest::newRow("8-bit without declaration") << latin1;
-        QTest::newRow("8-bit declared") << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>") + latin1;
+        QByteArray windows1252 = body;
+        windows1252.replace("Novit\xC3\xA0", "5 \x80 l\x92" "anno \x93tutto\x94");
+        const QString novelty = QStringLiteral("Novit\u00e0");
+        QTest::newRow("UTF-8") << body << novelty;
+        QTest::newRow("UTF-8 with byte-order mark") << QByteArray("\xEF\xBB\xBF") + body << novelty;
+        QTest::newRow("8-bit without declaration") << latin1 << novelty;
+        QTest::newRow("8-bit declared") << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>") + latin1
+                                        << novelty;
+        QTest::newRow("Windows code page: euro and quotes") << windows1252
+                                                            << QStringLiteral("5 \u20ac l\u2019anno \u201ctutto\u201d");
     }
     void textsAreReadInTheirEncoding()
     {
         QFETCH(QByteArray, content);
+        QFETCH(QString, text);
         const NewsFile news = readNewsFile(fixture->writeFile(QStringLiteral("news.xml"), content), ProgramVersion());
         QCOMPARE(news.error, QString());
-        QCOMPARE(describe(news.groups), QStringLiteral("[d|Novit\u00e0|]"));
+        QCOMPARE(describe(news.groups), QStringLiteral("[d|%1|]").arg(text));
     }
 
     // --- fetching the file
@@ -422,9 +440,11 @@ private slots:
         QCOMPARE(lines.last(), QStringLiteral("INFO      Main::updateArticleFile() end"));
     }
 
-    void malformedNewsFileIsReportedAndStillCountsAsUpdate()
+    // A whole document is taken, also when its content then proves wrong.
+    void takenFileWithAMissingAttributeIsReportedAndStillCountsAsUpdate()
     {
-        fixture->writeFile(QStringLiteral("ftp/download/") + newsName, "<newsfile><messages>");
+        fixture->writeFile(QStringLiteral("ftp/download/") + newsName,
+                           newsXml(QStringLiteral("<messages><group><news id=\"1\" date=\"d\"/></group></messages>")));
         FtpServer ftp(fixture->path(QStringLiteral("ftp")), updateUser, updatePassword);
         configure(ftp.address(), downAddress);
         WindowRecorder windows;
@@ -434,12 +454,103 @@ private slots:
         QCOMPARE(fixture->boxes.boxes.size(), 1);
         const MessageBoxRequest box = fixture->boxes.boxes.first();
         QCOMPARE(box.icon, MsgIcon::Error);
-        QVERIFY2(box.text.startsWith(QStringLiteral("Il formato del file non e' valido.")), qPrintable(box.text));
-        QVERIFY(box.text.size() > QStringLiteral("Il formato del file non e' valido.").size());
+        QCOMPARE(box.text, QStringLiteral("Il formato del file non e' valido.Attribute \"id\" missing in element \"group\""));
         const QStringList lines = logLines({showOperation});
         QVERIFY(lines.value(1).startsWith(QStringLiteral("ERROR     Main::showNewsUpdate() File format not valid: ")));
         QCOMPARE(lines.last(), QStringLiteral("INFO      Main::showNewsUpdate() end"));
         QCOMPARE(registryValue(QStringLiteral("LastUpdate")), todayInRegistry());
+    }
+
+    // A download that is not known to be a whole news file never replaces the one of the last fetch,
+    // and the date of the last update stays.
+    void unusableDownloadKeepsTheNewsFile_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QByteArray>("served");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("reason");
+        const QByteArray whole = newsXml(
+            QStringLiteral("<messages><group id=\"1\"><news id=\"1\" date=\"d\"><text>new news</text></news>"
+                           "</group></messages>"));
+        const QByteArray huge = newsXml(QStringLiteral("<remark>%1</remark>").arg(QString(70000, u'x')));
+        const QString noLength =
+            QStringLiteral("Il server non ha indicato la lunghezza del file: non si puo' sapere se e' arrivato intero.");
+        const QString silence = QStringLiteral("Il server non ha inviato dati per 1 secondi.");
+        QTest::newRow("http: cut, no length announced") << "http" << whole << "nolength-cut" << noLength;
+        QTest::newRow("http: cut, length announced") << "http" << whole << "truncate" << "transfer closed with";
+        QTest::newRow("http: empty file") << "http" << QByteArray() << "" << "Il server ha inviato un file vuoto.";
+        QTest::newRow("http: not a whole document")
+            << "http" << whole.left(whole.size() / 2) << "" << "Il formato del file non e' valido.";
+        QTest::newRow("http: larger than a news file can be")
+            << "http" << huge << "" << "Il file supera la dimensione massima di 65536 byte.";
+        QTest::newRow("http: server stalls") << "http" << whole << "stall" << silence;
+        QTest::newRow("ftp: empty file") << "ftp" << QByteArray() << "" << "Il server ha inviato un file vuoto.";
+        QTest::newRow("ftp: not a whole document")
+            << "ftp" << whole.left(whole.size() / 2) << "" << "Il formato del file non e' valido.";
+        QTest::newRow("ftp: larger than a news file can be")
+            << "ftp" << huge << "" << "Il file supera la dimensione massima di 65536 byte.";
+        QTest::newRow("ftp: server silent") << "ftp-silent" << whole << "" << silence;
+    }
+    void unusableDownloadKeepsTheNewsFile()
+    {
+        QFETCH(QString, server);
+        QFETCH(QByteArray, served);
+        QFETCH(QString, mode);
+        QFETCH(QString, reason);
+        const QByteArray previous = newsXml(
+            QStringLiteral("<messages><group id=\"1\"><news id=\"1\" date=\"d\"><text>old news</text></news>"
+                           "</group></messages>"));
+        fixture->writeFile(QStringLiteral("data/") + newsName, previous);
+        fixture->writeFile(QStringLiteral("ftp/download/") + newsName, served);
+        fixture->writeFile(QStringLiteral("http/agenti/download/") + newsName, served);
+        if (!mode.isEmpty())
+            fixture->writeFile(QStringLiteral("http/agenti/download/") + newsName + QStringLiteral(".mode"), mode.toUtf8());
+        FtpServer ftp(fixture->path(QStringLiteral("ftp")), updateUser, updatePassword);
+        HttpServer http(fixture->path(QStringLiteral("http")), {updateAccount});
+        SilentServer silent;
+        const bool overHttp = server == u"http";
+        configure(overHttp ? downAddress : server == u"ftp" ? ftp.address() : silent.address(),
+                  overHttp ? http.address() : downAddress, {{"LastUpdate", "24.05.17"}});
+        WindowRecorder windows;
+
+        QCOMPARE(form->updateArticleFile(), 0);
+
+        QCOMPARE(contentOf(localNews), previous);
+        QCOMPARE(QDir(dataFolder).entryList(QDir::Files | QDir::Hidden), QStringList{newsName});
+        QCOMPARE(windows.news.size(), 0);
+        QCOMPARE(registryValue(QStringLiteral("LastUpdate")), QStringLiteral("24.05.17"));
+        QCOMPARE(fixture->boxes.boxes.size(), 1);
+        const QString box = fixture->boxes.boxes.first().text;
+        QVERIFY2(box.startsWith(QStringLiteral("Errore durante l'aggiornamento. \n")), qPrintable(box));
+        const QStringList lines = logLines({updateOperation});
+        if (overHttp) {
+            QVERIFY2(box.contains(reason), qPrintable(box));
+            QCOMPARE(lines.filter(QStringLiteral("Error on http connection: ") + reason).size(), 1);
+        } else {
+            QCOMPARE(lines.filter(QStringLiteral("Error on ftp connection:") + reason).size(), 1);
+        }
+    }
+
+    // While servers keep silent the windows are painted, and each is given up within its limit.
+    void silentServersAreGivenUpWhileTheWindowsPaint()
+    {
+        SilentServer ftp;
+        SilentServer http;
+        configure(ftp.address(), http.address());
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(50);
+        QElapsedTimer clock;
+        clock.start();
+
+        QCOMPARE(form->updateArticleFile(), 0);
+
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+        QCOMPARE(fixture->boxes.texts(),
+                 QStringList{QStringLiteral("Errore durante l'aggiornamento. \nIl server non ha inviato dati per 1 "
+                                            "secondi.\nIl file dei news non e' stato aggiornato. \nRiprovi piu tardi.")});
     }
 
     // --- offering and installing a newer version
@@ -482,18 +593,28 @@ private slots:
     void acceptedUpdateIsDownloadedAndStarted_data()
     {
         QTest::addColumn<bool>("newsOverHttp");
+        QTest::addColumn<bool>("installerElsewhere");
         QTest::addColumn<QString>("account");
-        QTest::newRow("news file already here: preset account") << false << presetAccount;
-        QTest::newRow("news file fetched over http: update account") << true << updateAccount;
+        QTest::addColumn<QString>("cookie");
+        const QString newsCookie = QStringLiteral("served=") + newsFileName(ProgramVersion::fromText(
+                                                                  TMainForm().getVersionString()).major);
+        QTest::newRow("news file already here: preset account") << false << false << presetAccount << "";
+        QTest::newRow("news file fetched over http: update account, its cookie")
+            << true << false << updateAccount << newsCookie;
+        QTest::newRow("installer on another server: no account") << true << true << "" << newsCookie;
     }
     void acceptedUpdateIsDownloadedAndStarted()
     {
         QFETCH(bool, newsOverHttp);
+        QFETCH(bool, installerElsewhere);
         QFETCH(QString, account);
+        QFETCH(QString, cookie);
         fixture->writeFile(QStringLiteral("http/agenti/download/setup.sh"), installerScript);
         HttpServer http(fixture->path(QStringLiteral("http")), {presetAccount, updateAccount});
+        HttpServer elsewhere(fixture->path(QStringLiteral("http")), {presetAccount, updateAccount, QString()});
+        HttpServer& installerServer = installerElsewhere ? elsewhere : http;
         configure(downAddress, http.address(), {{"LastUpdate", "24.05.17"}});
-        const QString link = QStringLiteral("http://%1/agenti/download/setup.sh").arg(http.address());
+        const QString link = QStringLiteral("http://%1/agenti/download/setup.sh").arg(installerServer.address());
         if (newsOverHttp)
             fixture->writeFile(QStringLiteral("http/agenti/download/") + newsName, newsContent(versionBeside(1), link));
         else
@@ -504,7 +625,8 @@ private slots:
         QVERIFY(programEnds());
 
         QCOMPARE(windows.updateTexts, QStringList{QStringLiteral("Version notes")});
-        QCOMPARE(http.requests().last(), account + QStringLiteral(" /agenti/download/setup.sh 200"));
+        QCOMPARE(installerServer.requests().last(), account + QStringLiteral(" /agenti/download/setup.sh 200"));
+        QCOMPARE(installerServer.cookies().last(), QStringLiteral("/agenti/download/setup.sh ") + cookie);
         QCOMPARE(contentOf(dataFolder + QStringLiteral("/setup.sh")), installerScript);
         QCOMPARE(fixture->boxes.boxes.size(), 1);
         QCOMPARE(fixture->boxes.boxes.first().icon, MsgIcon::Information);
@@ -519,24 +641,86 @@ private slots:
         QVERIFY(!logLines({showOperation}).contains(QStringLiteral("INFO      Main::showNewsUpdate() end")));
     }
 
+    // The installer is named by the last part of the link's path alone, and never takes the news
+    // file's place.
+    void installerIsNamedByTheLinkPath_data()
+    {
+        QTest::addColumn<QString>("linkPath");
+        QTest::addColumn<bool>("taken");
+        const QString news = newsFileName(ProgramVersion::fromText(TMainForm().getVersionString()).major);
+        QTest::newRow("query naming the news file") << "setup.sh?x=/" + news << true;
+        QTest::newRow("fragment naming the news file") << "setup.sh#/" + news << true;
+        QTest::newRow("the news file itself") << news << false;
+        QTest::newRow("no file name") << "" << false;
+        QTest::newRow("parent folder") << "%2e%2e" << false;
+    }
+    void installerIsNamedByTheLinkPath()
+    {
+        QFETCH(QString, linkPath);
+        QFETCH(bool, taken);
+        fixture->writeFile(QStringLiteral("http/setup.sh"), installerScript);
+        fixture->writeFile(QStringLiteral("http/") + newsName, installerScript);
+        HttpServer http(fixture->path(QStringLiteral("http")), {presetAccount});
+        configure(downAddress, http.address());
+        const QString link = QStringLiteral("http://%1/").arg(http.address()) + linkPath;
+        writeNews(versionBeside(1), link);
+        const QByteArray news = contentOf(localNews);
+        WindowRecorder windows(1);
+
+        QCOMPARE(form->showNewsUpdate(), taken ? -1 : 0);
+
+        QCOMPARE(contentOf(localNews), news);
+        if (taken) {
+            QVERIFY(programEnds());
+            QCOMPARE(contentOf(dataFolder + QStringLiteral("/setup.sh")), installerScript);
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dataFolder + QStringLiteral("/installed.txt")), 10000);
+        } else {
+            QCOMPARE(http.requests(), QStringList());
+            QCOMPARE(fixture->boxes.texts(),
+                     QStringList{QStringLiteral("Errore durante il download della nuova versione. \nIl link non indica "
+                                                "un file da scaricare: ")
+                                 + link + QStringLiteral("\nIl programma non e' stato attualizzato.")});
+        }
+        QCOMPARE(QFileInfo(dataFolder).dir().entryList({QStringLiteral("setup.sh")}, QDir::Files), QStringList());
+    }
+
     void failedInstallerDownloadIsReported_data()
     {
-        QTest::addColumn<bool>("httpUp");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QByteArray>("installer");
+        QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("error");
-        QTest::newRow("installer missing") << true << "HTTP/1.0 404 Not Found";
-        QTest::newRow("web server down") << false << "Couldn't connect to server";
+        QTest::newRow("installer missing") << "up" << QByteArray() << "" << "HTTP/1.0 404 Not Found";
+        QTest::newRow("web server down") << "down" << installerScript << "" << "Couldn't connect to server";
+        QTest::newRow("web server silent") << "silent" << installerScript << ""
+                                           << "Il server non ha inviato dati per 1 secondi.";
+        QTest::newRow("wrong credentials") << "refusing" << installerScript << "" << "HTTP/1.0 401 Unauthorized";
+        QTest::newRow("cut, no length announced")
+            << "up" << installerScript << "nolength-cut"
+            << "Il server non ha indicato la lunghezza del file: non si puo' sapere se e' arrivato intero.";
+        QTest::newRow("cut, length announced") << "up" << installerScript << "truncate" << "transfer closed with";
+        QTest::newRow("empty installer") << "up" << QByteArray("") << "" << "Il server ha inviato un file vuoto.";
     }
     void failedInstallerDownloadIsReported()
     {
-        QFETCH(bool, httpUp);
+        QFETCH(QString, server);
+        QFETCH(QByteArray, installer);
+        QFETCH(QString, mode);
         QFETCH(QString, error);
-        HttpServer http(fixture->path(QStringLiteral("http")), {presetAccount});
-        const QString link =
-            QStringLiteral("http://%1/agenti/download/setup.sh").arg(httpUp ? http.address() : downAddress);
+        if (!installer.isNull())
+            fixture->writeFile(QStringLiteral("http/agenti/download/setup.sh"), installer);
+        if (!mode.isEmpty())
+            fixture->writeFile(QStringLiteral("http/agenti/download/setup.sh.mode"), mode.toUtf8());
+        HttpServer http(fixture->path(QStringLiteral("http")),
+                        {server == u"refusing" ? QStringLiteral("somebody:else") : presetAccount});
+        SilentServer silent;
+        const QString host = server == u"down" ? downAddress : server == u"silent" ? silent.address() : http.address();
+        const QString link = QStringLiteral("http://%1/agenti/download/setup.sh").arg(host);
         fixture->writeFile(QStringLiteral("ftp/download/") + newsName, newsContent(versionBeside(1), link));
         fixture->writeFile(QStringLiteral("data/setup.sh"), "an older installer");
         FtpServer ftp(fixture->path(QStringLiteral("ftp")), updateUser, updatePassword);
-        configure(ftp.address(), downAddress);
+        configure(ftp.address(), host);
+        DesktopRecorder desktop;
         WindowRecorder windows(1);
 
         QCOMPARE(form->updateArticleFile(), 0);
@@ -549,6 +733,8 @@ private slots:
         QVERIFY2(box.text.contains(error), qPrintable(box.text));
         QVERIFY(box.text.endsWith(QStringLiteral("\nIl programma non e' stato attualizzato.")));
         QVERIFY(!QFile::exists(dataFolder + QStringLiteral("/setup.sh")));
+        QCOMPARE(desktop.urls, QList<QUrl>());
+        QVERIFY(!QFile::exists(dataFolder + QStringLiteral("/installed.txt")));
         const QStringList lines = logLines({downloadOperation});
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines.last().startsWith(
@@ -561,6 +747,7 @@ private slots:
     {
         fixture->writeFile(QStringLiteral("http/setup.pkg"), "a package, not a program");
         HttpServer http(fixture->path(QStringLiteral("http")), {presetAccount});
+        configure(downAddress, http.address());
         writeNews(versionBeside(1), QStringLiteral("http://%1/setup.pkg").arg(http.address()));
         DesktopRecorder desktop;
         desktop.accepts = false;
