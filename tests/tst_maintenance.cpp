@@ -20,6 +20,9 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QStringList indexNames = {
@@ -42,6 +45,12 @@ QByteArray readFile(const QString& file)
 {
     QFile in(file);
     return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+unsigned modeOf(const QString& path)
+{
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
 QStringList without(QStringList names, const QStringList& missing)
@@ -261,25 +270,83 @@ private slots:
         const QString folder = DatabaseMaintenance::getTempDirectory();
         QCOMPARE(folder, fixture->path(QStringLiteral("tmp/quorlaAgent")));
         QVERIFY(QFileInfo(folder).isDir());
+        QCOMPARE(modeOf(folder), 0700u);
         QCOMPARE(DatabaseMaintenance::getTempDirectory(), folder);
     }
 
+    // Another user must not be able to change the scripts run from the folder: one that is not the
+    // user's own, or that others may write, is left alone for a new private folder.
+    void temporaryFolderNotPrivateIsNotUsed_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("writable by everybody") << "mode 0777";
+        QTest::newRow("writable by the group") << "mode 0770";
+        QTest::newRow("owned by another user") << "owner";
+        QTest::newRow("link to another folder") << "link";
+    }
+    void temporaryFolderNotPrivateIsNotUsed()
+    {
+        QFETCH(QString, kind);
+        const QString shared = fixture->path(QStringLiteral("tmp/quorlaAgent"));
+        if (kind == u"link") {
+            QDir().mkpath(fixture->path(QStringLiteral("elsewhere")));
+            QVERIFY(QFile::link(fixture->path(QStringLiteral("elsewhere")), shared));
+        } else {
+            QVERIFY(QDir().mkpath(shared));
+            if (kind == u"owner" && ::chown(QFile::encodeName(shared).constData(), 65534, 65534) != 0)
+                QSKIP("only the superuser can give a folder to another user");
+            if (kind.startsWith(u"mode"))
+                QVERIFY(::chmod(QFile::encodeName(shared).constData(), kind.mid(5).toUInt(nullptr, 8)) == 0);
+        }
+        connectAs(QStringLiteral("1"));
+        configureSqlTool();
+
+        const QString folder = DatabaseMaintenance::getTempDirectory();
+        QVERIFY2(folder.startsWith(shared + u'-'), qPrintable(folder));
+        QCOMPARE(modeOf(folder), 0700u);
+        QCOMPARE(QFileInfo(folder).ownerId(), ::geteuid());
+        QCOMPARE(DatabaseMaintenance::getTempDirectory().startsWith(shared + u'-'), true);
+
+        maintenance().updateIndexes();
+        const QStringList arguments = QString::fromUtf8(readFile(toolRecord("args"))).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(arguments.size(), 2);
+        QVERIFY2(arguments[1].startsWith(u'@' + shared + u'-'), qPrintable(arguments[1]));
+        QCOMPARE(QDir(shared).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
+    // Start-up ends when there is no temporary folder for the script: no system folder of another
+    // kind, and never the root folder, takes its place.
+    void temporaryFolderThatCannotBeMade_data()
+    {
+        QTest::addColumn<QString>("root");
+        QTest::newRow("a file") << "not-a-folder";
+        QTest::newRow("missing") << "missing";
+        QTest::newRow("the root folder") << "/";
+    }
     void temporaryFolderThatCannotBeMade()
     {
-        const QString blocker = fixture->writeFile(QStringLiteral("not-a-folder"), "x");
-        qputenv("TMPDIR", blocker.toLocal8Bit());
+        QFETCH(QString, root);
+        fixture->writeFile(QStringLiteral("not-a-folder"), "x");
+        const QString temporaryRoot = root.startsWith(u'/') ? root : fixture->path(root);
+        qputenv("TMPDIR", QFile::encodeName(temporaryRoot));
+        const QString expected = QStringLiteral("Cannot create directory ") + QDir::tempPath() + QStringLiteral("/quorlaAgent");
         try {
             DatabaseMaintenance::getTempDirectory();
             QFAIL("no error");
         } catch (const PlatformError& error) {
-            QCOMPARE(error.message(), QStringLiteral("Cannot create directory ") + blocker + QStringLiteral("/quorlaAgent"));
+            QCOMPARE(error.message(), expected);
         }
-        // At start-up the index step then fails as a whole and start-up goes on.
         connectAs(QStringLiteral("1"));
         configureSqlTool();
-        QCOMPARE(maintenance().updateIndexes(), 1);
-        QCOMPARE(fixture->boxes.texts(), QStringList{failureText});
+        try {
+            maintenance().updateIndexes();
+            QFAIL("start-up went on");
+        } catch (const PlatformError& error) {
+            QCOMPARE(error.message(), expected);
+        }
+        QCOMPARE(fixture->boxes.texts(), QStringList());
         QVERIFY(!QFile::exists(toolRecord("args")));
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/quorlaAgent")));
     }
 
     void temporaryFiles_data()

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -95,9 +96,39 @@ QString hiddenPassword(const QString& password)
     return password.isEmpty() ? QString() : QStringLiteral("***");
 }
 
+// A folder where temporary folders and files may go: absolute, existing, and not the root folder.
+bool isTemporaryRoot(const QString& folder)
+{
+    const QFileInfo info(folder);
+    return info.isAbsolute() && info.isDir() && !info.isRoot();
+}
+
+// A real folder (no link to one) of the user that no one else may write, so that no one else can
+// put or change what the program runs from it.
+bool isPrivateFolder(const QString& folder)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(folder).constData(), &status) == 0 && S_ISDIR(status.st_mode)
+        && status.st_uid == ::geteuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool makePrivateFolder(const QString& folder)
+{
+    return ::mkdir(QFile::encodeName(folder).constData(), S_IRWXU) == 0 && isPrivateFolder(folder);
+}
+
+// A new folder of the user's own beside the one that cannot be trusted; empty on failure.
+QString makeUniquePrivateFolder(const QString& folder)
+{
+    QByteArray pattern = QFile::encodeName(folder + QStringLiteral("-XXXXXX"));
+    return ::mkdtemp(pattern.data()) ? QFile::decodeName(pattern) : QString();
+}
+
 // A unique name in folder, made by creating the file and deleting it again; empty on failure.
 QString uniqueFileName(const QString& folder, const QString& prefix)
 {
+    if (folder.isEmpty())
+        return QString();
     QByteArray pattern = QFile::encodeName(folder + u'/' + prefix.left(3) + QStringLiteral("XXXXXX"));
     const int descriptor = ::mkstemp(pattern.data());
     if (descriptor < 0)
@@ -136,15 +167,8 @@ int DatabaseMaintenance::updateIndexes()
         addIndexIfMissing(script, QString::fromLatin1(index.name), QString::fromLatin1(index.statement));
     if (script.isEmpty())
         return 0;
-    QString folder;
-    try {
-        folder = getTempDirectory();
-    } catch (const PlatformError& error) {
-        // Without the indexes the program still works: start-up goes on after telling the user.
-        mainForm.log(LogInfo, QStringLiteral("Main::updateIndexes()"), error.message());
-        messageBox(indexUpdateFailedText(), _("Aggiornamento database"), MsgIcon::Information, {MsgOk});
-        return 1;
-    }
+    // A temporary folder that cannot be made ends the start-up.
+    const QString folder = getTempDirectory();
     const QString path = createTempFile(script, folder, QStringLiteral("sql"), QStringLiteral("tmp"));
     const int result = launchSqlScript(path);
     deleteTempFile(path);
@@ -253,18 +277,28 @@ void DatabaseMaintenance::deleteFiles(const QString& folder, const QString& patt
         QFile::remove(file.absoluteFilePath());
 }
 
+// The program's folder in the temporary folder, when it is the user's own; otherwise, since another
+// user could change the scripts run from it, a new private folder beside it.
 QString DatabaseMaintenance::getTempDirectory()
 {
-    const QString folder = QDir::tempPath() + u'/' + programName;
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
+    const QString root = QDir::tempPath();
+    const QString folder = root + u'/' + programName;
+    if (!isTemporaryRoot(root))
         throw PlatformError(QStringLiteral("Cannot create directory ") + folder);
-    return folder;
+    if (isPrivateFolder(folder) || makePrivateFolder(folder))
+        return folder;
+    const QString own = makeUniquePrivateFolder(folder);
+    if (own.isEmpty())
+        throw PlatformError(QStringLiteral("Cannot create directory ") + folder);
+    return own;
 }
 
 QString DatabaseMaintenance::getTempFileName(const QString& folder, const QString& prefix)
 {
     const QString name = uniqueFileName(folder, prefix);
-    return name.isEmpty() ? uniqueFileName(QDir::tempPath(), prefix) : name;
+    if (!name.isEmpty() || !isTemporaryRoot(QDir::tempPath()))
+        return name;
+    return uniqueFileName(QDir::tempPath(), prefix);
 }
 
 QString DatabaseMaintenance::createTempFile(const QString& content, const QString& folder, const QString& extension,
