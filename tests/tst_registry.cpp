@@ -5,9 +5,11 @@
 #include "Registry.h"
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 #include <functional>
@@ -40,6 +42,22 @@ Registry openedSettingsKey()
     registry.openKey(programSettingsKey, true);
     return registry;
 }
+
+// What a second running copy of the program does in the test of concurrent writes: count values
+// named prefix + number, each written on its own.
+int writeValues(const QString& prefix, int count)
+{
+    try {
+        for (int i = 0; i < count; ++i)
+            openedSettingsKey().writeString(prefix + QString::number(i), QStringLiteral("value %1").arg(i));
+        return 0;
+    } catch (const std::exception& error) {
+        qWarning("%s", error.what());
+        return 1;
+    }
+}
+
+constexpr const char* writerOption = "--write-values";
 
 } // namespace
 
@@ -309,9 +327,41 @@ private slots:
         QCOMPARE(systemIni, QStringLiteral("/etc/odbc.ini"));
     }
 
+    void runningCopiesKeepEachOthersValues()
+    {
+        constexpr int Count = 200;
+        openedSettingsKey().writeString(QStringLiteral("Login"), QStringLiteral("agent7"));
+        QProcess first;
+        QProcess second;
+        first.start(QCoreApplication::applicationFilePath(), {writerOption, QStringLiteral("First"), QString::number(Count)});
+        second.start(QCoreApplication::applicationFilePath(), {writerOption, QStringLiteral("Second"), QString::number(Count)});
+        for (QProcess* writer : {&first, &second}) {
+            QVERIFY(writer->waitForFinished(60000));
+            QCOMPARE(writer->exitCode(), 0);
+        }
+        const Registry registry = openedSettingsKey();
+        QStringList lost;
+        for (const QString& prefix : {QStringLiteral("First"), QStringLiteral("Second")}) {
+            for (int i = 0; i < Count; ++i) {
+                if (registry.readString(prefix + QString::number(i)) != QStringLiteral("value %1").arg(i))
+                    lost << prefix + QString::number(i);
+            }
+        }
+        QCOMPARE(lost, QStringList());
+        QCOMPARE(registry.readString(QStringLiteral("Login")), QStringLiteral("agent7"));
+    }
+
 private:
     std::unique_ptr<TestFixture> fixture;
 };
 
-QTEST_MAIN(TestRegistry)
+int main(int argc, char** argv)
+{
+    if (argc == 4 && qstrcmp(argv[1], writerOption) == 0)
+        return writeValues(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    QApplication app(argc, argv);
+    TestRegistry test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_registry.moc"

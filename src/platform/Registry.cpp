@@ -15,7 +15,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -322,6 +324,37 @@ void saveStore(const QString& path, const Store& store)
         throw PlatformError(QStringLiteral("Cannot write the settings file '%1': %2").arg(path, error));
 }
 
+// Held around every read-change-write of the settings, so that two running copies of the program
+// never write over each other's changes: an exclusive lock on a file beside the settings file, which
+// the system also lets go of when its holder ends.
+class SettingsWriteLock {
+public:
+    SettingsWriteLock()
+    {
+        const QString path = Registry::settingsFilePath() + QStringLiteral(".lock");
+        makePrivateFolder(QFileInfo(path).path());
+        descriptor = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        int result = descriptor < 0 ? -1 : 0;
+        if (result == 0) {
+            do
+                result = ::flock(descriptor, LOCK_EX);
+            while (result != 0 && errno == EINTR);
+        }
+        if (result != 0) {
+            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+            if (descriptor >= 0)
+                ::close(descriptor);
+            throw PlatformError(QStringLiteral("Cannot lock the settings file '%1': %2").arg(path, reason));
+        }
+    }
+    ~SettingsWriteLock() { ::close(descriptor); }
+    SettingsWriteLock(const SettingsWriteLock&) = delete;
+    SettingsWriteLock& operator=(const SettingsWriteLock&) = delete;
+
+private:
+    int descriptor = -1;
+};
+
 std::optional<StoredValue> storedValue(const QString& keyPath, const QString& name)
 {
     const Store store = loadStore(Registry::settingsFilePath());
@@ -360,6 +393,7 @@ bool Registry::keyExists(const QString& key) const
 void Registry::createKey(const QString& key)
 {
     const Location location = locate(key);
+    const SettingsWriteLock lock;
     if (location.isDataSource()) {
         userOdbcIni().addSection(location.dataSource);
         return;
@@ -418,6 +452,7 @@ QString Registry::readString(const QString& name) const
 void Registry::writeString(const QString& name, const QString& value)
 {
     const Location& key = openedKey();
+    const SettingsWriteLock lock;
     if (key.isDataSource())
         userOdbcIni().writeString(key.dataSource, name, value);
     else
@@ -429,12 +464,14 @@ void Registry::writeInteger(const QString& name, qint32 value)
     const Location& key = openedKey();
     if (key.isDataSource())
         throw PlatformError(QStringLiteral("Cannot write '%1': '%2' holds only text values").arg(name, userOdbcIniPath()));
+    const SettingsWriteLock lock;
     storeValue(key.path, {name, ValueType::Integer, QString(), static_cast<quint32>(value)});
 }
 
 bool Registry::deleteValue(const QString& name)
 {
     const Location& key = openedKey();
+    const SettingsWriteLock lock;
     if (key.isDataSource())
         return userOdbcIni().removeEntry(key.dataSource, name);
     const QString path = settingsFilePath();

@@ -7,7 +7,9 @@
 //     [HKEY_CURRENT_USER\Software\Zelto\QuorlaAgent]
 //     "Name"="text"            (\\, \", \n, \r and \0 escaped)
 //     "Count"=dword:0000002a
-// The file is private to the user (it holds a password) and replaced atomically on every write.
+// The file is private to the user (it holds a password) and replaced atomically on every write; each
+// write reads, changes and replaces it under a lock, so that running copies of the program keep each
+// other's values.
 // A file that cannot be read or understood makes every operation throw PlatformError, and nothing is
 // written over it.
 //
