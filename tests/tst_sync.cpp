@@ -278,6 +278,32 @@ private slots:
         verifySynchronisationStarted();
     }
 
+    // Work of a transaction still open is marked and committed with it before the client reads the
+    // database.
+    void openTransactionIsCommittedBeforeTheClientStarts()
+    {
+        connectAs(QStringLiteral("2"));
+        fixture->writeScript(QStringLiteral("mobile/bin/msync"),
+                             "sqlite3 '" + database.toUtf8()
+                                 + "' \"select a_order_id || '=' || a_order_status from t_order where a_order_id in "
+                                   "('O1', 'O8') order by 1\" > '"
+                                 + record.toUtf8() + ".part' && mv '" + record.toUtf8() + ".part' '" + record.toUtf8()
+                                 + "'");
+        form->connection().beginTransaction();
+        execute({"insert into t_order (a_user_id, a_order_id, a_order_type, a_order_status) "
+                 "values ('AGENT7', 'O8', '2', '1')"});
+        answerConfirmation("BitBtn1");
+
+        const StepRun run = runInEventLoop([this] { return form->syncDatabase(); });
+
+        QCOMPARE(run.result, -1);
+        QCOMPARE(fixture->boxes.texts(), QStringList());
+        QVERIFY(!form->connection().inTransaction());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 10000);
+        QCOMPARE(QString::fromUtf8(contentOf(record)).split(u'\n', Qt::SkipEmptyParts),
+                 QStringList({QStringLiteral("O1=3"), QStringLiteral("O8=3")}));
+    }
+
     void endingApplicationCancelsTheConfirmation()
     {
         connectAs(QStringLiteral("2"));

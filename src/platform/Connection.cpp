@@ -183,6 +183,7 @@ void Connection::openDatabase()
 
 void Connection::close()
 {
+    inTransaction_ = false;
     if (!QSqlDatabase::contains(name_))
         return;
     {
@@ -207,6 +208,7 @@ void Connection::beginTransaction()
     QSqlDatabase db = database();
     if (!db.transaction())
         throw DatabaseError(databaseErrorText(db.lastError(), _("Transazione non avviata.")));
+    inTransaction_ = true;
 }
 
 void Connection::commit()
@@ -214,6 +216,7 @@ void Connection::commit()
     QSqlDatabase db = database();
     if (!db.commit())
         throw DatabaseError(databaseErrorText(db.lastError(), _("Transazione non confermata.")));
+    inTransaction_ = false;
 }
 
 void Connection::rollback()
@@ -221,4 +224,5 @@ void Connection::rollback()
     QSqlDatabase db = database();
     if (!db.rollback())
         throw DatabaseError(databaseErrorText(db.lastError(), _("Transazione non annullata.")));
+    inTransaction_ = false;
 }

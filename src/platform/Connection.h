@@ -29,6 +29,8 @@ public:
     void beginTransaction();
     void commit();
     void rollback();
+    // Whether a transaction begun here is still open.
+    bool inTransaction() const { return inTransaction_; }
 
     // Builds the connection string; values are quoted where the connection-string rules need it,
     // so that no value can add attributes of its own.
@@ -49,4 +51,5 @@ private:
     QString name_;
     QString connectionString_;
     QString databaseKind_;
+    bool inTransaction_ = false;
 };

@@ -48,8 +48,12 @@ int syncDatabase(MainServices& mainForm, QWidget* owner, const std::function<voi
         return 1;
     if (QuorlaAgentConnection.isConnected()) {
         TmpADOQuery.close();
+        // Inside a transaction still open the marking joins it; both are committed before the
+        // synchronisation program starts.
+        const bool ownTransaction = !QuorlaAgentConnection.inTransaction();
         try {
-            QuorlaAgentConnection.beginTransaction();
+            if (ownTransaction)
+                QuorlaAgentConnection.beginTransaction();
             TmpADOQuery.setSql(QStringLiteral("update t_order set a_order_status = :NOS where a_user_id = :UID and "
                                               "a_order_status = :OOS and a_order_type = :OT"));
             TmpADOQuery.setParam(QStringLiteral("UID"), mainForm.getUserId());
@@ -57,11 +61,13 @@ int syncDatabase(MainServices& mainForm, QWidget* owner, const std::function<voi
             TmpADOQuery.setParam(QStringLiteral("OOS"), OrderStatusNew);
             TmpADOQuery.setParam(QStringLiteral("OT"), OrderTypeConfirmed);
             TmpADOQuery.execSql();
-            QuorlaAgentConnection.commit();
+            if (ownTransaction)
+                QuorlaAgentConnection.commit();
         } catch (const std::exception&) {
             messageBox(_("Non e' possibile settare il flag ordine inviato."), _("Operazione database"), MsgIcon::Error,
                        {MsgOk});
-            rollbackAfterFailure(QuorlaAgentConnection);
+            if (ownTransaction)
+                rollbackAfterFailure(QuorlaAgentConnection);
         }
         TmpADOQuery.close();
     } else {
@@ -71,6 +77,8 @@ int syncDatabase(MainServices& mainForm, QWidget* owner, const std::function<voi
     }
     if (mainForm.getSettings().databaseType == u"0")
         return 0;
+    if (QuorlaAgentConnection.inTransaction())
+        QuorlaAgentConnection.commit();
     closeQueries();
     const QString folder = getOracleLiteHome();
     const QString program = synchronisationProgram(folder);
