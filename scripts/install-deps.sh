@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libqt6svg6
   unixodbc unixodbc-dev libsqliteodbc
   libcurl4-openssl-dev gettext libboost-locale-dev libpugixml-dev libkainjow-mustache-dev libxml2-dev
-  python3 python3-pyftpdlib sqlite3 libsqlite3-dev libbenchmark-dev
+  python3 python3-pyftpdlib sqlite3 libsqlite3-dev openssl libbenchmark-dev
   xvfb xauth fonts-dejavu-core poppler-utils
 )
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 #include <algorithm>
@@ -240,6 +241,36 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(TransferError, ftp.connect(QStringLiteral("download")));
         QVERIFY2(turns >= 10, qPrintable(QString::number(turns)));
         QVERIFY2(longestGap < 500, qPrintable(QString::number(longestGap)));
+    }
+
+    // A server whose certificate no authority vouches for is not spoken to.
+    void httpsCertificateIsVerified()
+    {
+        const QString certificate = fixture->path(QStringLiteral("server.pem"));
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                       QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),
+                       QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-keyout"), certificate, QStringLiteral("-out"),
+                       certificate + QStringLiteral(".crt")});
+        QVERIFY(openssl.waitForFinished(30000) && openssl.exitCode() == 0);
+        QFile key(certificate);
+        QVERIFY(key.open(QIODevice::Append));
+        key.write(contentOf(certificate + QStringLiteral(".crt")));
+        key.close();
+        HttpServer server(fixture->path(QStringLiteral("served")), {user + u':' + password}, certificate);
+        HttpClient http;
+        http.username = user;
+        http.password = password;
+        http.credentialsServer = QUrl(QStringLiteral("https://") + server.address());
+        try {
+            http.get(QStringLiteral("https://%1/download/news.xml").arg(server.address()), target);
+            QFAIL("no error");
+        } catch (const TransferError& failure) {
+            QVERIFY2(QString::fromUtf8(failure.what()).contains(QStringLiteral("certificate")), failure.what());
+        }
+        QCOMPARE(server.requests(), QStringList());
+        QCOMPARE(contentOf(target), olderFile);
     }
 
     void credentialsGoOnlyToTheirServer()

@@ -84,14 +84,15 @@ public:
     //   chunked-cut   half the file in chunks, the connection dropped before the last one
     //   stall         answers nothing
     //   trickle       one byte every 0.2 seconds
-    HttpServer(const QString& root, const QStringList& accounts)
+    // With a certificate (a PEM file holding it and its key) the server speaks HTTPS.
+    HttpServer(const QString& root, const QStringList& accounts, const QString& certificate = QString())
     {
         const QString script = folder_.filePath(QStringLiteral("server.py"));
         QFile file(script);
         file.open(QIODevice::WriteOnly);
         file.write(serverScript);
         file.close();
-        start(QStringList{script, root, requestLogPath(), cookieLogPath()} + accounts,
+        start(QStringList{script, certificate, root, requestLogPath(), cookieLogPath()} + accounts,
               QRegularExpression(QStringLiteral("^PORT (\\d+)")));
     }
 
@@ -112,8 +113,8 @@ private:
         return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
 
-    static constexpr const char* serverScript = R"(import base64, http.server, os, sys, time
-root, requests, cookies, accounts = sys.argv[1], sys.argv[2], sys.argv[3], set(sys.argv[4:])
+    static constexpr const char* serverScript = R"(import base64, http.server, os, ssl, sys, time
+certificate, root, requests, cookies, accounts = sys.argv[1:5] + [set(sys.argv[5:])]
 
 class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
@@ -173,6 +174,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
 server.daemon_threads = True
+if certificate:
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(certificate)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
 print('PORT %d' % server.server_address[1], flush=True)
 server.serve_forever()
 )";
