@@ -118,17 +118,31 @@ struct Handle {
     char error[CURL_ERROR_SIZE] = {};
 
 private:
+    // Keeps the transfer in the multi handle while it runs.
+    struct Running {
+        Running(CURLM* multi, CURL* easy)
+            : multi(multi)
+            , easy(easy)
+        {
+            curl_multi_add_handle(multi, easy);
+        }
+        ~Running() { curl_multi_remove_handle(multi, easy); }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+
+        CURLM* multi;
+        CURL* easy;
+    };
+
     CURLcode run(const std::function<void()>& whileWaiting)
     {
-        curl_multi_add_handle(multi.get(), easy.get());
-        const std::unique_ptr<Handle, void (*)(Handle*)> removal(
-            this, [](Handle* handle) { curl_multi_remove_handle(handle->multi.get(), handle->easy.get()); });
-        int running = 1;
-        while (running > 0) {
-            const CURLMcode state = curl_multi_perform(multi.get(), &running);
+        const Running running(multi.get(), easy.get());
+        for (;;) {
+            int active = 0;
+            const CURLMcode state = curl_multi_perform(multi.get(), &active);
             if (state != CURLM_OK)
                 throw TransferError(QString::fromUtf8(curl_multi_strerror(state)));
-            if (running == 0)
+            if (active == 0)
                 break;
             curl_multi_poll(multi.get(), nullptr, 0, PollMs, nullptr);
             if (whileWaiting)
