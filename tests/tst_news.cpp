@@ -667,7 +667,7 @@ private slots:
         const QByteArray news = contentOf(localNews);
         WindowRecorder windows(1);
 
-        QCOMPARE(form->showNewsUpdate(), taken ? -1 : 0);
+        QCOMPARE(NewsUpdate(*form, *form).showNewsUpdate(), taken ? -1 : 0);
 
         QCOMPARE(contentOf(localNews), news);
         if (taken) {
