@@ -321,17 +321,6 @@ private slots:
                                                 QStringLiteral("/setup.sh served=news.xml")}));
     }
 
-    void fileIsReplacedWhole()
-    {
-        replaceFile(target, payload);
-        QCOMPARE(contentOf(target), payload);
-        const QString fresh = fixture->path(QStringLiteral("new/folder/news.xml"));
-        replaceFile(fresh, payload);
-        QCOMPARE(contentOf(fresh), payload);
-        QVERIFY_THROWS_EXCEPTION(TransferError, replaceFile(fixture->path(QStringLiteral("local")), payload));
-        QCOMPARE(leftovers(), QStringList{QStringLiteral("news.xml")});
-    }
-
     void unwritableTargetIsReported()
     {
         HttpServer server(fixture->path(QStringLiteral("served")), {user + u':' + password});

@@ -10,12 +10,14 @@
 #include "NewsFile.h"
 #include "PlatformError.h"
 #include "ProgressDialog.h"
+#include "ReplaceFile.h"
 #include "Shellexecuter.h"
 #include "Transfer.h"
 #include "Translation.h"
 #include "UpdateDialog.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -90,7 +92,10 @@ void takeNewsFile(const QByteArray& content, const QString& localPath)
     const QString error = newsSyntaxError(content);
     if (!error.isEmpty())
         throw TransferError(_("Il formato del file non e' valido.") + error);
-    replaceFile(localPath, content);
+    QDir().mkpath(QFileInfo(localPath).absolutePath());
+    const QString failure = replaceFile(localPath, content);
+    if (!failure.isEmpty())
+        throw TransferError(QStringLiteral("Cannot write %1: %2").arg(localPath, failure));
 }
 
 bool fetchNewsOverFtp(const MainServices& form, const QString& fileName, const QString& localPath)

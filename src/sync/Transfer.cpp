@@ -236,14 +236,9 @@ public:
         , file(path)
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        if (!file.open(QIODevice::WriteOnly))
+        // Unbuffered, so that a failed write shows at once and not only when committing.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             throw TransferError(QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
-    }
-
-    void append(const QByteArray& content)
-    {
-        if (!store(content.constData(), content.size()))
-            throw TransferError(storeFailure());
     }
 
     void commit()
@@ -423,13 +418,6 @@ bool isOnServer(const QUrl& url, const QUrl& server)
     return url.isValid() && server.isValid() && !url.host().isEmpty() && scheme == server.scheme().toLower()
         && url.host().compare(server.host(), Qt::CaseInsensitive) == 0
         && url.port(defaultPort(scheme)) == server.port(defaultPort(scheme));
-}
-
-void replaceFile(const QString& path, const QByteArray& content)
-{
-    FileSink file(path, 0);
-    file.append(content);
-    file.commit();
 }
 
 UpdateTransferLimits& updateTransferLimits()

@@ -94,10 +94,6 @@ private:
 // Whether url points to server: same scheme, host and port (the scheme's port when none is given).
 bool isOnServer(const QUrl& url, const QUrl& server);
 
-// Writes content to path through a temporary file beside it (creating its folder when missing), so
-// that path holds either its old or its whole new content; throws TransferError.
-void replaceFile(const QString& path, const QByteArray& content);
-
 // The limits of the update server's transfers. Tests shorten them, so that a server that keeps
 // silent is given up within a second or two.
 struct UpdateTransferLimits {
