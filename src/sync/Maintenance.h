@@ -15,7 +15,8 @@ public:
     DatabaseMaintenance(MainServices& mainForm, const QString& effectiveDataSource, QWidget* owner);
 
     // For database kind "1": creates the missing indexes through the SQL tool. 0 when nothing was
-    // missing or the tool succeeded, else the tool's result or 1.
+    // missing or the tool succeeded, else the tool's result or 1. Throws PlatformError when there is
+    // no temporary folder for the script, which ends the start-up.
     int updateIndexes();
     // Appends the create statement to script when the index does not exist; a failing lookup is told.
     void addIndexIfMissing(QString& script, const QString& indexName, const QString& createStatement);
@@ -29,7 +30,9 @@ public:
 
     // Deletes the files of folder that match pattern; an empty folder deletes nothing.
     static void deleteFiles(const QString& folder, const QString& pattern);
-    // The program's folder in the temporary folder, created when missing; throws PlatformError.
+    // The program's folder in the temporary folder, created when missing, when it is the user's own
+    // and no one else may write it; else a new private folder beside it. Throws PlatformError when the
+    // temporary folder is unusable or no folder can be made.
     static QString getTempDirectory();
     // A unique file name in folder (else in the temporary folder) that starts with the first three
     // characters of prefix; empty on failure.
