@@ -91,6 +91,7 @@ private slots:
         QTest::newRow("open lines") << "InevaseAction" << "OpenItemsDialog";
         QTest::newRow("statistics") << "StatisticsAction" << "StatisticsDialog";
         QTest::newRow("notified articles") << "NotifiedArticlesAction" << "NotifiedArticlesDialog";
+        QTest::newRow("products") << "DisplayProductsAction" << "ProductSearchDlg";
     }
     void commandsOpenTheirWindows()
     {

@@ -136,6 +136,8 @@ private slots:
     void OrdersSituationActionExecute();
     void StatisticsActionExecute();
     void InevaseActionExecute();
+    // The article search without a customer, for browsing: what is chosen there is not used.
+    void DisplayProductsActionExecute();
     void SyncActionExecute();
     void NotifiedArticlesActionExecute();
     void CloseActionExecute();

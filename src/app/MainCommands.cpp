@@ -13,6 +13,7 @@
 #include "OpenItemsDialog.h"
 #include "OrderXmlCopy.h"
 #include "OrdersDialog.h"
+#include "ProductSearchDialog.h"
 #include "SalesHeaderDialog.h"
 #include "StatisticsDialog.h"
 #include "Dataobjects.h"
@@ -62,15 +63,15 @@ void TMainForm::buildCommands()
     connect(OrdersSituationAction, &QAction::triggered, this, &TMainForm::OrdersSituationActionExecute);
     connect(StatisticsAction, &QAction::triggered, this, &TMainForm::StatisticsActionExecute);
     connect(InevaseAction, &QAction::triggered, this, &TMainForm::InevaseActionExecute);
+    connect(DisplayProductsAction, &QAction::triggered, this, &TMainForm::DisplayProductsActionExecute);
     connect(SyncAction, &QAction::triggered, this, &TMainForm::SyncActionExecute);
     connect(NotifiedArticlesAction, &QAction::triggered, this, &TMainForm::NotifiedArticlesActionExecute);
     connect(CloseAction, &QAction::triggered, this, &TMainForm::CloseActionExecute);
     connect(SelectArticleImageDirectoryAction, &QAction::triggered, this,
             &TMainForm::SelectArticleImageDirectoryActionExecute);
     connect(SelectAgentAction, &QAction::triggered, this, &TMainForm::SelectAgentActionExecute);
-    // The order window and the article search are not part of the program yet.
-    for (QAction* later : {NewAction, DisplayProductsAction})
-        later->setEnabled(false);
+    // The order window is not part of the program yet.
+    NewAction->setEnabled(false);
 
     buildMenu();
     buildToolBar();
@@ -152,6 +153,15 @@ void TMainForm::StatisticsActionExecute()
 void TMainForm::InevaseActionExecute()
 {
     runGuarded([this] { showOpenItemsDialog(agentId, QString(), QString(), QString(), 1, this, this); });
+}
+
+void TMainForm::DisplayProductsActionExecute()
+{
+    runGuarded([this] {
+        std::vector<Article> unusedArticles;
+        const CustomerObject noCustomer;
+        showProductSearchDialog(unusedArticles, this, &noCustomer, this);
+    });
 }
 
 void TMainForm::SyncActionExecute()

@@ -42,7 +42,8 @@ public:
     QString sqlToday() const override;
     double getFloatField(const Query& dataSet, const QString& fieldName) const override;
     int getIntField(const Query& dataSet, const QString& fieldName) const override;
-    int getDatabaseType() const override { return 2; }
+    // The connection is SQLite's whatever the kind; a test may set another kind for the SQL it chooses.
+    int getDatabaseType() const override { return databaseType; }
 
     QString getAgentId() const override { return agentId; }
     QString getUserId() const override { return userId; }
@@ -82,6 +83,7 @@ public:
     QString userId;
     QString versionString = QStringLiteral("1.0.0");
     RegistrySettings settings;
+    int databaseType = 2;
     AlternativeCodeList alternativeCodes;
     int orderFormResult = 0;
     int ledgerResult = 1;
