@@ -6,23 +6,17 @@
 // settings and odbc.ini, so that the machine's settings play no part.
 
 #include "Application.h"
+#include "BenchSupport.h"
 #include "CustomerDialog.h"
 #include "DataSet.h"
 #include "DataSetGrid.h"
 #include "FormatSettings.h"
-#include "IniFile.h"
 #include "Main.h"
-#include "Registry.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdio>
@@ -37,81 +31,8 @@ namespace {
 constexpr int demoCustomers = 50000;
 constexpr int demoAgents = 2;
 const QString listAgent = QStringLiteral("A01");
-const QString dataSourceName = QStringLiteral("QuorlaAgent");
 // Rows of one screen of the grid.
 constexpr int screenRows = 40;
-
-// A value of /proc/self/status in KiB ("VmHWM", "VmRSS"); 0 when it cannot be read.
-long statusKiB(const char* name)
-{
-    QFile file(QStringLiteral("/proc/self/status"));
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray prefix = QByteArray(name) + ':';
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLong();
-    }
-    return 0;
-}
-
-double mebibytes(long kib)
-{
-    return static_cast<double>(kib) / 1024.0;
-}
-
-// The run's private folder: settings, odbc.ini and working folder, set before anything reads them.
-class PrivateFolder {
-public:
-    PrivateFolder()
-    {
-        if (!dir_.isValid())
-            throw std::runtime_error("no temporary folder");
-        QDir(dir_.path()).mkpath(QStringLiteral("config"));
-        QDir(dir_.path()).mkpath(QStringLiteral("odbcsys"));
-        qputenv("XDG_CONFIG_HOME", path(QStringLiteral("config")).toLocal8Bit());
-        qputenv("ODBCINI", path(QStringLiteral("odbc.ini")).toLocal8Bit());
-        qputenv("ODBCSYSINI", path(QStringLiteral("odbcsys")).toLocal8Bit());
-        QDir::setCurrent(dir_.path());
-    }
-
-    QString path(const QString& relative) const { return dir_.filePath(relative); }
-
-private:
-    QTemporaryDir dir_;
-};
-
-QString makeDemoDatabase(const PrivateFolder& folder)
-{
-    const QString file = folder.path(QStringLiteral("customers.db"));
-    QProcess maker;
-    maker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    maker.start(QStringLiteral(QA_MAKEDEMODB),
-                {QStringLiteral("--customers"), QString::number(demoCustomers), QStringLiteral("--agents"),
-                 QString::number(demoAgents), QStringLiteral("--articles"), QStringLiteral("500"),
-                 QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("--today"),
-                 QStringLiteral("2026-01-15"), QStringLiteral("--output"), file});
-    if (!maker.waitForFinished(-1) || maker.exitStatus() != QProcess::NormalExit || maker.exitCode() != 0)
-        throw std::runtime_error("makedemodb failed");
-    std::printf("demo database: %s", maker.readAllStandardOutput().constData());
-    return file;
-}
-
-void openSqlite(Connection& connection, const QString& databaseFile)
-{
-    IniFile(Registry::userOdbcIniPath()).writeString(dataSourceName, QStringLiteral("Database"), databaseFile);
-    connection.setDatabaseKind(QStringLiteral("2"));
-    connection.setConnectionString(QStringLiteral("Data Source=") + dataSourceName);
-    connection.open();
-}
-
-// The same SQL text and parameter values, on another query.
-void copyQueryText(const Query& from, Query& to)
-{
-    to.setSql(from.sql());
-    for (const QString& name : from.parameterNames())
-        to.setParam(name, from.param(name));
-}
 
 // The customer window, with its query in sight: the text and parameters it builds are what is measured.
 class CustomerList : public TCustomerDialog {
@@ -125,7 +46,11 @@ public:
 class Environment {
 public:
     Environment()
-        : database_(makeDemoDatabase(folder_))
+        : database_(makeDemoDatabase(folder_, QStringLiteral("customers.db"),
+                                     {QStringLiteral("--customers"), QString::number(demoCustomers),
+                                      QStringLiteral("--agents"), QString::number(demoAgents),
+                                      QStringLiteral("--articles"), QStringLiteral("500"), QStringLiteral("--seed"),
+                                      QStringLiteral("1"), QStringLiteral("--today"), QStringLiteral("2026-01-15")}))
     {
         form_.readRegistry();
         openSqlite(form_.connection(), database_);
@@ -211,14 +136,6 @@ void BM_GridScreenAfterReset(benchmark::State& state)
     const double cells = static_cast<double>((lastRow - firstRow) * columns);
     state.counters["cells/s"] =
         benchmark::Counter(cells * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
-
-void processEventsFor(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 // The grid on screen shows the list again after it was opened anew, and paints its first screen.
