@@ -30,9 +30,9 @@ namespace {
 // Rows of one screen of the grid.
 constexpr int screenRows = 40;
 
-// Words of the demo descriptions: "tubo" is in about one variant in nine, "officina" in one of 760.
+// Words of the demo descriptions: "tubo" is in about one variant in nine, "conf." in one of 760.
 const QString commonWord = QStringLiteral("tubo");
-const QString rareWord = QStringLiteral("officina");
+const QString rareWord = QStringLiteral("conf.");
 
 // The search window with its query in sight: the text and parameters it builds are what is measured.
 class ProductSearch : public TProductSearchDlg {
