@@ -10,7 +10,6 @@
 #include "ProductSearchDialog.h"
 #include "TestSupport.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 namespace {
 
