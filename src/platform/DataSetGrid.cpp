@@ -21,30 +21,10 @@ bool isNumber(const QVariant& value)
     }
 }
 
-// Dates come typed from some drivers and as "yyyy-mm-dd[ hh:mm:ss]" texts from others.
-QDateTime toDateTime(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime();
-    if (value.typeId() == QMetaType::QDate)
-        return value.toDate().startOfDay();
-    const QString text = value.toString();
-    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-    if (!date.isValid())
-        return QDateTime();
-    const QTime time = QTime::fromString(text.mid(11, 8), QStringLiteral("hh:mm:ss"));
-    return QDateTime(date, time.isValid() ? time : QTime(0, 0));
-}
-
 QString dateToText(const QVariant& value)
 {
-    const QDateTime dateTime = toDateTime(value);
-    if (!dateTime.isValid())
-        return variantToText(value);
-    QString text = dateTime.date().toString(formatSettings().shortDateFormat);
-    if (dateTime.time() != QTime(0, 0))
-        text += u' ' + dateTime.time().toString(formatSettings().shortTimeFormat);
-    return text;
+    const QDateTime dateTime = variantToDateTime(value);
+    return dateTime.isValid() ? dateTimeToText(dateTime) : variantToText(value);
 }
 
 QString cellText(const QVariant& value, const GridColumn& column)
@@ -53,6 +33,8 @@ QString cellText(const QVariant& value, const GridColumn& column)
         return QString();
     if (column.isDate)
         return dateToText(value);
+    if (!column.format.isEmpty() && isNumber(value))
+        return formatFloat(column.format, value.toDouble());
     if (column.decimals >= 0 && isNumber(value))
         return fixedToText(value.toDouble(), column.decimals);
     return variantToText(value);
@@ -99,6 +81,16 @@ void DataSetModel::refresh()
     endResetModel();
 }
 
+void DataSetModel::rowChanged(int row)
+{
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void DataSetModel::rowsChanged()
+{
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 void DataSetModel::mapFields()
 {
     fieldIndexes_.clear();
@@ -136,6 +128,8 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
             if (colour.isValid())
                 return colour;
         }
+        if (columns_[index.column()].background.isValid())
+            return columns_[index.column()].background;
         return QVariant();
     default:
         return QVariant();
