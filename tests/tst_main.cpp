@@ -16,8 +16,12 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <ctime>
 
 namespace {
 
@@ -278,14 +282,21 @@ private slots:
         LoginAnswer italian;
         italian.language = 0;
         QString titleBetween;
-        italian.check = [&](TLoginDlg*) { titleBetween = form->windowTitle(); };
+        QStringList menusBetween;
+        italian.check = [&](TLoginDlg*) {
+            titleBetween = form->windowTitle();
+            menusBetween = menuBarTexts();
+        };
         answerLogins({german, italian});
         form->FormShow();
         QVERIFY(form->connection().isConnected());
+        const QStringList menus = {"&1 Menu Ordini", "&2 Menu Clienti", "&3 Menu Aggiornamento", "?"};
         useLanguage(QStringLiteral("de"));
         QCOMPARE(titleBetween, _("Quorla Gestione Agenti"));
+        QCOMPARE(menusBetween, QStringList({"&1 Aufträge", "&2 Kunden", "&3 Aktualisierung", "?"}));
         useLanguage(QStringLiteral("it"));
         QCOMPARE(form->windowTitle(), QStringLiteral("Quorla Gestione Agenti"));
+        QCOMPARE(menuBarTexts(), menus);
         QCOMPARE(readSetting(QStringLiteral("Language")), QStringLiteral("0"));
     }
 
@@ -470,8 +481,8 @@ private slots:
         QTest::newRow("Oracle") << "0" << oracle << 0;
         QTest::newRow("Oracle Lite") << "1" << oracle << 1;
         QTest::newRow("SQLite") << "2"
-                                << QStringList{" date(x) ", " strftime('%Y-%m-%d', x) ", " datetime('now') ",
-                                               " date('now') "}
+                                << QStringList{" date(x) ", " strftime('%Y-%m-%d', x) ",
+                                               " datetime('now', 'localtime') ", " date('now', 'localtime') "}
                                 << 2;
         QTest::newRow("not a number") << "x" << oracle << 0;
     }
@@ -485,6 +496,31 @@ private slots:
         const QString x = QStringLiteral("x");
         QCOMPARE(QStringList({form->sqlDateOf(x), form->sqlToDate(x), form->sqlNow(), form->sqlToday()}), fragments);
         QCOMPARE(form->getDatabaseType(), type);
+    }
+
+    void sqliteDatesAreLocal()
+    {
+        // Fourteen hours ahead of UTC: UTC's time of day never passes for the local one.
+        const QByteArray zone = qgetenv("TZ");
+        const auto restoreZone = qScopeGuard([&] {
+            if (zone.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", zone);
+            tzset();
+        });
+        qputenv("TZ", "QAT-14");
+        tzset();
+        answerLogins({LoginAnswer()});
+        form->FormShow();
+        Query query(&form->connection());
+        query.setSql(QStringLiteral("select") + form->sqlNow() + QStringLiteral("as a_now,") + form->sqlToday()
+                     + QStringLiteral("as a_today"));
+        query.open();
+        const QDateTime now =
+            QDateTime::fromString(query.asString(QStringLiteral("a_now")), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QVERIFY2(qAbs(now.secsTo(QDateTime::currentDateTime())) < 60, qPrintable(now.toString()));
+        QCOMPARE(query.asString(QStringLiteral("a_today")), now.date().toString(Qt::ISODate));
     }
 
     void numericFieldsReadNullAsZero()
@@ -503,6 +539,15 @@ private slots:
 
 private:
     QString logText() const { return runLogText(*logFixture); }
+
+    // The texts the menu bar shows, left to right.
+    QStringList menuBarTexts() const
+    {
+        QStringList texts;
+        for (const QAction* action : form->menuBar()->actions())
+            texts.append(action->text());
+        return texts;
+    }
 
     std::unique_ptr<TestFixture> logFixture;
     std::unique_ptr<TestFixture> fixture;
