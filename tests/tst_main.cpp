@@ -349,16 +349,27 @@ private slots:
         QCOMPARE(fixture->boxes.boxes.size(), 0);
     }
 
+    void valueOfAnotherTypeKeepsItsValueAndUsesTheDefault_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("Italian") << "it" << "Errore durante la lettura di un valore nei registri: Tipo di dato non "
+                                            "valido per 'Login'";
+        QTest::newRow("German") << "de" << "Fehler beim Lesen eines Wertes aus der Registrierung: Ungültiger "
+                                           "Datentyp für 'Login'";
+    }
     void valueOfAnotherTypeKeepsItsValueAndUsesTheDefault()
     {
+        QFETCH(QString, language);
+        QFETCH(QString, box);
         Registry registry;
         registry.openKey(programSettingsKey, true);
         registry.writeInteger(QStringLiteral("Login"), 42);
+        useLanguage(language);
         form->readRegistry();
         QCOMPARE(form->getSettings().login, QStringLiteral("quorlaagent"));
-        QCOMPARE(fixture->boxes.boxes.size(), 1);
-        QVERIFY(fixture->boxes.boxes.first().text.startsWith(
-            QStringLiteral("Errore durante la lettura di un valore nei registri: ")));
+        // The settings store gives its reason in the user's language too.
+        QCOMPARE(fixture->boxes.texts(), QStringList{box});
         Registry check;
         check.openKey(programSettingsKey, false);
         QCOMPARE(check.valueType(QStringLiteral("Login")), RegistryValueType::Integer);
