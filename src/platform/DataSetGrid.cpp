@@ -4,7 +4,10 @@
 #include "FormatSettings.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QHeaderView>
+
+#include <algorithm>
 
 namespace {
 
@@ -117,17 +120,23 @@ int DataSetModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : static_cast<int>(columns_.size());
 }
 
+QString DataSetModel::displayText(int row, int column) const
+{
+    const int field = fieldIndexes_.value(column, -1);
+    if (field < 0 || !dataSet_)
+        return QString();
+    return cellText(dataSet_->cell(row, field), columns_[column]);
+}
+
 QVariant DataSetModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || !dataSet_)
         return QVariant();
     switch (role) {
-    case Qt::DisplayRole: {
-        const int field = fieldIndexes_.value(index.column(), -1);
-        if (field < 0)
+    case Qt::DisplayRole:
+        if (fieldIndexes_.value(index.column(), -1) < 0)
             return QVariant();
-        return cellText(dataSet_->cell(index.row(), field), columns_[index.column()]);
-    }
+        return displayText(index.row(), index.column());
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(columns_[index.column()].alignment);
     case Qt::BackgroundRole:
@@ -163,7 +172,8 @@ DataSetGrid::DataSetGrid(QWidget* parent)
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(true);
-    horizontalHeader()->setStretchLastSection(true);
+    // Right-aligned amounts stay next to the rest of their row.
+    horizontalHeader()->setStretchLastSection(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (section < model_->columns().size())
             emit titleClicked(model_->columns()[section].field);
@@ -176,16 +186,56 @@ DataSetGrid::DataSetGrid(QWidget* parent)
 void DataSetGrid::setColumns(const QList<GridColumn>& columns)
 {
     model_->setColumns(columns);
+    const double scale = widthScale();
     for (int i = 0; i < columns.size(); ++i) {
-        if (columns[i].width > 0)
-            setColumnWidth(i, columns[i].width);
+        const int width = columns[i].width > 0 ? qRound(columns[i].width * scale)
+                                                : horizontalHeader()->defaultSectionSize();
+        setColumnWidth(i, width);
     }
+    widenToWholeValues();
 }
 
 void DataSetGrid::refresh()
 {
     model_->refresh();
+    widenToWholeValues();
     selectDataSetRow();
+}
+
+double DataSetGrid::widthScale() const
+{
+    // The widths were laid out for a font whose ten digits take 60 pixels.
+    return QFontMetricsF(font()).horizontalAdvance(QStringLiteral("0123456789")) / 60.0;
+}
+
+// Only ever widens, so that a column the user widened stays as wide.
+void DataSetGrid::widenToWholeValues()
+{
+    const QList<GridColumn>& columns = model_->columns();
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].showsWhole())
+            setColumnWidth(i, std::max(columnWidth(i), wholeWidth(i)));
+    }
+}
+
+int DataSetGrid::wholeWidth(int column) const
+{
+    const QFontMetrics metrics(font());
+    const int rows = model_->rowCount();
+    int widestRow = -1;
+    int widest = -1;
+    for (int row = 0; row < rows; ++row) {
+        const int width = metrics.horizontalAdvance(model_->displayText(row, column));
+        if (width > widest) {
+            widest = width;
+            widestRow = row;
+        }
+    }
+    const int title = horizontalHeader()->sectionSizeHint(column);
+    if (widestRow < 0)
+        return title;
+    const int gridLine = showGrid() ? 1 : 0;
+    return std::max(title, sizeHintForIndex(model_->index(widestRow, column)).width() + gridLine);
 }
 
 void DataSetGrid::followCurrentRow(const QModelIndex& current)

@@ -14,6 +14,8 @@ class TabularData;
 struct GridColumn {
     QString field;
     QString title;
+    // The width for a font whose digits are 6 pixels wide (8 points on a 96 dpi screen); the grid
+    // widens it by its own font, so that the columns keep their proportions. 0: the grid's default.
     int width = 0;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     // Numbers with this many decimals, as the display format "0.00" gives them; -1: up to 15 significant
@@ -21,7 +23,20 @@ struct GridColumn {
     int decimals = -1;
     // A date column: shown as the short date, followed by the time of day when it is not midnight.
     bool isDate = false;
+    // A code or number that identifies something (order, customer, article): useless when cut.
+    bool isId = false;
+
+    // Ids, dates and numbers (right-aligned) are never cut: their column widens to the widest value.
+    bool showsWhole() const { return isId || isDate || decimals >= 0 || alignment.testFlag(Qt::AlignRight); }
 };
+
+// An id column of the given width (see GridColumn::width).
+inline GridColumn idColumn(const QString& field, const QString& title, int width)
+{
+    GridColumn column{field, title, width};
+    column.isId = true;
+    return column;
+}
 
 // The current row of a data set as a grid sees it: where it is (-1 without rows) and how to move it.
 struct RowCursor {
@@ -54,6 +69,8 @@ public:
     void setRowColour(std::function<QColor(int row)> colour) { rowColour_ = std::move(colour); }
     // Tells the views that the data set was opened again or refilled.
     void refresh();
+    // The text a cell shows.
+    QString displayText(int row, int column) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -79,9 +96,13 @@ public:
     DataSetModel* dataSetModel() const { return model_; }
     template <typename DataSet>
     void setDataSet(DataSet* dataSet) { model_->setDataSet(dataSet); }
+    // The columns, at their widths scaled to the grid's font.
     void setColumns(const QList<GridColumn>& columns);
-    // Shows the data set after it was opened again or refilled, on its current row.
+    // Shows the data set after it was opened again or refilled, on its current row; columns that show
+    // values whole widen to the widest.
     void refresh();
+    // The factor from the columns' given widths to the grid's pixels.
+    double widthScale() const;
 
 signals:
     // A click on a column title, with the column's field name.
@@ -92,6 +113,9 @@ signals:
 private:
     void followCurrentRow(const QModelIndex& current);
     void selectDataSetRow();
+    void widenToWholeValues();
+    // The width that shows the title and every value of a column whole.
+    int wholeWidth(int column) const;
 
     DataSetModel* model_;
 };
