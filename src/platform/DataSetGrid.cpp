@@ -220,12 +220,13 @@ void DataSetGrid::widenToWholeValues()
 
 int DataSetGrid::wholeWidth(int column) const
 {
-    const QFontMetrics metrics(font());
+    // Fractional widths: texts whose rounded widths tie may still differ by the pixel that cuts one.
+    const QFontMetricsF metrics(font());
     const int rows = model_->rowCount();
     int widestRow = -1;
-    int widest = -1;
+    qreal widest = -1;
     for (int row = 0; row < rows; ++row) {
-        const int width = metrics.horizontalAdvance(model_->displayText(row, column));
+        const qreal width = metrics.horizontalAdvance(model_->displayText(row, column));
         if (width > widest) {
             widest = width;
             widestRow = row;
