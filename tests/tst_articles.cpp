@@ -274,8 +274,8 @@ private slots:
 
         QCOMPARE(form->loadArticles(QStringLiteral("abc")), 0);
 
-        QCOMPARE(fixture->boxes.texts(),
-                 QStringList{"Errore durante il caricamento dell'articolo. \nE' necessario eseguire un aggiornamento."});
+        QCOMPARE(fixture->boxes.texts(), QStringList{"Errore durante il caricamento dell'articolo. \nE' necessario "
+                                                     "eseguire un aggiornamento."});
         QCOMPARE(fixture->boxes.boxes.first().icon, MsgIcon::Error);
         QCOMPARE(fixture->boxes.boxes.first().buttons, QList<int>{MsgOk});
         const QString logged = runLogText(*logFixture).mid(logBefore);

@@ -1,5 +1,5 @@
 // The data-aware grid's column widths: the given widths grow with the grid's font and keep their
-// proportions, ids, amounts and dates are never cut, and the last column does not stretch.
+// proportions, ids, amounts and dates on screen are never cut, and the last column does not stretch.
 
 #include "DataSetGrid.h"
 #include "FormatSettings.h"
@@ -106,6 +106,32 @@ private slots:
         grid.setColumnWidth(Total, 400);
         grid.refresh();
         QCOMPARE(grid.columnWidth(Total), 400);
+    }
+
+    void valuesScrolledIntoViewWidenTheirColumn()
+    {
+        using Type = SimpleMemTable::FieldType;
+        SimpleMemTable table;
+        table.addField(QStringLiteral("A_ORDER_ID"), Type::Text);
+        table.open();
+        for (int row = 0; row < 300; ++row) {
+            table.append();
+            const QString orderId = row == 250 ? QStringLiteral("26QUORLAAGENT0000250") : QStringLiteral("7");
+            table.setValue(QStringLiteral("A_ORDER_ID"), orderId);
+        }
+        table.first();
+        DataSetGrid grid;
+        grid.setDataSet(&table);
+        grid.setColumns({idColumn(QStringLiteral("A_ORDER_ID"), QStringLiteral("Nr"), 24)});
+        grid.resize(600, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.refresh();
+        const int needed = QFontMetrics(grid.font()).horizontalAdvance(QStringLiteral("26QUORLAAGENT0000250"));
+        // Only the rows on screen are measured, so that long lists refresh as fast as short ones.
+        QVERIFY(grid.columnWidth(0) < needed);
+        grid.scrollTo(grid.model()->index(250, 0));
+        QVERIFY(grid.columnWidth(0) > needed);
     }
 
     void lastColumnKeepsItsWidth()

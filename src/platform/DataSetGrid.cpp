@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -178,6 +179,7 @@ DataSetGrid::DataSetGrid(QWidget* parent)
         if (section < model_->columns().size())
             emit titleClicked(model_->columns()[section].field);
     });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &DataSetGrid::widenToWholeValues);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { followCurrentRow(current); });
     connect(this, &QTableView::doubleClicked, this, [this] { emit rowActivated(); });
@@ -198,8 +200,8 @@ void DataSetGrid::setColumns(const QList<GridColumn>& columns)
 void DataSetGrid::refresh()
 {
     model_->refresh();
-    widenToWholeValues();
     selectDataSetRow();
+    widenToWholeValues();
 }
 
 double DataSetGrid::widthScale() const
@@ -208,7 +210,9 @@ double DataSetGrid::widthScale() const
     return QFontMetricsF(font()).horizontalAdvance(QStringLiteral("0123456789")) / 60.0;
 }
 
-// Only ever widens, so that a column the user widened stays as wide.
+// The values on screen only, so that long lists refresh as fast as short ones; scrolling and resizing
+// widen the columns for the rows they bring into view. Only ever widens, so that a column the user
+// widened stays as wide.
 void DataSetGrid::widenToWholeValues()
 {
     const QList<GridColumn>& columns = model_->columns();
@@ -220,23 +224,31 @@ void DataSetGrid::widenToWholeValues()
 
 int DataSetGrid::wholeWidth(int column) const
 {
+    const int title = horizontalHeader()->sectionSizeHint(column);
+    const int firstRow = rowAt(0);
+    if (firstRow < 0)
+        return title;
+    const int rowBelow = rowAt(viewport()->height() - 1);
+    const int lastRow = rowBelow < 0 ? model_->rowCount() - 1 : rowBelow;
     // Fractional widths: texts whose rounded widths tie may still differ by the pixel that cuts one.
     const QFontMetricsF metrics(font());
-    const int rows = model_->rowCount();
-    int widestRow = -1;
+    int widestRow = firstRow;
     qreal widest = -1;
-    for (int row = 0; row < rows; ++row) {
+    for (int row = firstRow; row <= lastRow; ++row) {
         const qreal width = metrics.horizontalAdvance(model_->displayText(row, column));
         if (width > widest) {
             widest = width;
             widestRow = row;
         }
     }
-    const int title = horizontalHeader()->sectionSizeHint(column);
-    if (widestRow < 0)
-        return title;
     const int gridLine = showGrid() ? 1 : 0;
     return std::max(title, sizeHintForIndex(model_->index(widestRow, column)).width() + gridLine);
+}
+
+void DataSetGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    widenToWholeValues();
 }
 
 void DataSetGrid::followCurrentRow(const QModelIndex& current)

@@ -99,7 +99,7 @@ public:
     // The columns, at their widths scaled to the grid's font.
     void setColumns(const QList<GridColumn>& columns);
     // Shows the data set after it was opened again or refilled, on its current row; columns that show
-    // values whole widen to the widest.
+    // values whole widen to the widest value on screen.
     void refresh();
     // The factor from the columns' given widths to the grid's pixels.
     double widthScale() const;
@@ -110,11 +110,14 @@ signals:
     // A double click on a row (Enter goes to the window's default button).
     void rowActivated();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void followCurrentRow(const QModelIndex& current);
     void selectDataSetRow();
     void widenToWholeValues();
-    // The width that shows the title and every value of a column whole.
+    // The width that shows the title and every value on screen of a column whole.
     int wholeWidth(int column) const;
 
     DataSetModel* model_;
