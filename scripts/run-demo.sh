@@ -37,6 +37,20 @@ Windows Registry Editor Version 5.00
 "ReportDirectory"="$(reg_escape "$top/reports")"
 REG
 fi
+# The demo has no mobile client: "Sincronizza" starts this stand-in for its synchronisation program,
+# which only says what the real one would do.
+mkdir -p "$client/bin"
+cat > "$client/bin/msync" <<'MSYNC'
+#!/bin/sh
+# Stand-in for the mobile client's synchronisation program: the demo has no company server.
+message="msync (demo stand-in): the mobile client would now send the orders marked as sent in
+$(pwd)/sqlite/sqlite_db/QUORLAAGENT/QuorlaAgent.db to the company and bring the company's data
+(customers, articles, prices, ledger) into it. This demo has no company server: nothing was exchanged."
+printf '%s\n' "$message" >&2
+printf '%s %s\n\n' "$(date '+%Y-%m-%d %H:%M:%S')" "$message" >> msync.log
+MSYNC
+chmod 755 "$client/bin/msync"
+
 odbcini="$demo/odbc.ini"
 if [ ! -f "$odbcini" ]; then
   printf '[QuorlaAgent]\nDriver=SQLite3\nDatabase=%s\n' "$database" > "$odbcini"

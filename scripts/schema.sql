@@ -218,7 +218,8 @@ CREATE TABLE IF NOT EXISTS t_sales_invoice_stat (
   A_AMOUNT_CAT03 NUMERIC
 );
 
--- Open ledger items. A_STATUS 'S' an open instalment, 'I' an unpaid (returned) one; 'ASSEGNO' is a cheque.
+-- Open ledger items. A_STATUS 'S' an overdue instalment, 'I' an unpaid (returned) one, 'A' one not due
+-- yet; 'ASSEGNO' is a cheque.
 CREATE TABLE IF NOT EXISTS t_customer_ledger_entry (
   A_CUSTOMER_LEDGER_ENTRY_ID NUMERIC,
   A_CUSTOMER_ID TEXT,

@@ -257,6 +257,44 @@ private slots:
         QVERIFY(form->findArticle(QStringLiteral("ABC"), QStringLiteral("A")));
     }
 
+    void rowsThatCannotBeReadEmptyTheCache()
+    {
+        const Article* earlier = form->findArticle(QStringLiteral("NOVAR"), QString());
+        QVERIFY(earlier);
+        // Item ABC's third variant fails while its row is read (an integer overflow), after the query
+        // ran and its first two rows came: the index on the variant lets the rows come one by one.
+        TestFixture::execute(database, {
+            "alter table t_product rename to t_product_rows",
+            "drop index ix_product_upper_item",
+            "create index ix_product_variant on t_product_rows (a_variant_id)",
+            "create view t_product as select * from t_product_rows "
+            "where case when a_variant_id = 'C' then abs(-9223372036854775807 - 1) else 1 end",
+        });
+        const int logBefore = static_cast<int>(runLogText(*logFixture).size());
+
+        QCOMPARE(form->loadArticles(QStringLiteral("abc")), 0);
+
+        QCOMPARE(fixture->boxes.texts(), QStringList{"Errore durante il caricamento dell'articolo. \nE' necessario "
+                                                     "eseguire un aggiornamento."});
+        QCOMPARE(fixture->boxes.boxes.first().icon, MsgIcon::Error);
+        QCOMPARE(fixture->boxes.boxes.first().buttons, QList<int>{MsgOk});
+        const QString logged = runLogText(*logFixture).mid(logBefore);
+        QVERIFY2(logged.contains(QStringLiteral("Main::loadArticles() Errore durante il caricamento degll'articolo.abc "
+                                                "\nE' necessario eseguire un aggiornamento.\ninteger overflow")),
+                 qPrintable(logged));
+        // The whole cache is emptied, articles handed out earlier stay usable.
+        bool found = true;
+        QVERIFY(!form->getArticleFromList(QStringLiteral("ABC"), QStringLiteral("A"), found));
+        QVERIFY(!found);
+        QVERIFY(!form->getArticleFromList(QStringLiteral("NOVAR"), QString(), found));
+        QVERIFY(!found);
+        QCOMPARE(earlier->getItemId(), QStringLiteral("NOVAR"));
+        // Once the rows can be read again, the next request reads the database again.
+        TestFixture::execute(database, {QStringLiteral("drop view t_product"),
+                                        QStringLiteral("alter table t_product_rows rename to t_product")});
+        QCOMPARE(form->findArticle(QStringLiteral("NOVAR"), QString())->getDescription2(), QStringLiteral("variant "));
+    }
+
 private:
     std::unique_ptr<TestFixture> logFixture;
     std::unique_ptr<TestFixture> fixture;

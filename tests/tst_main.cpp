@@ -17,8 +17,12 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <ctime>
 
 namespace {
 
@@ -279,14 +283,21 @@ private slots:
         LoginAnswer italian;
         italian.language = 0;
         QString titleBetween;
-        italian.check = [&](TLoginDlg*) { titleBetween = form->windowTitle(); };
+        QStringList menusBetween;
+        italian.check = [&](TLoginDlg*) {
+            titleBetween = form->windowTitle();
+            menusBetween = menuBarTexts();
+        };
         answerLogins({german, italian});
         form->FormShow();
         QVERIFY(form->connection().isConnected());
+        const QStringList menus = {"&1 Menu Ordini", "&2 Menu Clienti", "&3 Menu Aggiornamento", "?"};
         useLanguage(QStringLiteral("de"));
         QCOMPARE(titleBetween, _("Quorla Gestione Agenti"));
+        QCOMPARE(menusBetween, QStringList({"&1 Aufträge", "&2 Kunden", "&3 Aktualisierung", "?"}));
         useLanguage(QStringLiteral("it"));
         QCOMPARE(form->windowTitle(), QStringLiteral("Quorla Gestione Agenti"));
+        QCOMPARE(menuBarTexts(), menus);
         QCOMPARE(readSetting(QStringLiteral("Language")), QStringLiteral("0"));
     }
 
@@ -339,16 +350,27 @@ private slots:
         QCOMPARE(fixture->boxes.boxes.size(), 0);
     }
 
+    void valueOfAnotherTypeKeepsItsValueAndUsesTheDefault_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("Italian") << "it" << "Errore durante la lettura di un valore nei registri: Tipo di dato non "
+                                            "valido per 'Login'";
+        QTest::newRow("German") << "de" << "Fehler beim Lesen eines Wertes aus der Registrierung: Ungültiger "
+                                           "Datentyp für 'Login'";
+    }
     void valueOfAnotherTypeKeepsItsValueAndUsesTheDefault()
     {
+        QFETCH(QString, language);
+        QFETCH(QString, box);
         Registry registry;
         registry.openKey(programSettingsKey, true);
         registry.writeInteger(QStringLiteral("Login"), 42);
+        useLanguage(language);
         form->readRegistry();
         QCOMPARE(form->getSettings().login, QStringLiteral("quorlaagent"));
-        QCOMPARE(fixture->boxes.boxes.size(), 1);
-        QVERIFY(fixture->boxes.boxes.first().text.startsWith(
-            QStringLiteral("Errore durante la lettura di un valore nei registri: ")));
+        // The settings store gives its reason in the user's language too.
+        QCOMPARE(fixture->boxes.texts(), QStringList{box});
         Registry check;
         check.openKey(programSettingsKey, false);
         QCOMPARE(check.valueType(QStringLiteral("Login")), RegistryValueType::Integer);
@@ -471,8 +493,8 @@ private slots:
         QTest::newRow("Oracle") << "0" << oracle << 0;
         QTest::newRow("Oracle Lite") << "1" << oracle << 1;
         QTest::newRow("SQLite") << "2"
-                                << QStringList{" date(x) ", " strftime('%Y-%m-%d', x) ", " datetime('now') ",
-                                               " date('now') "}
+                                << QStringList{" date(x) ", " strftime('%Y-%m-%d', x) ",
+                                               " datetime('now', 'localtime') ", " date('now', 'localtime') "}
                                 << 2;
         QTest::newRow("not a number") << "x" << oracle << 0;
     }
@@ -486,6 +508,31 @@ private slots:
         const QString x = QStringLiteral("x");
         QCOMPARE(QStringList({form->sqlDateOf(x), form->sqlToDate(x), form->sqlNow(), form->sqlToday()}), fragments);
         QCOMPARE(form->getDatabaseType(), type);
+    }
+
+    void sqliteDatesAreLocal()
+    {
+        // Fourteen hours ahead of UTC: UTC's time of day never passes for the local one.
+        const QByteArray zone = qgetenv("TZ");
+        const auto restoreZone = qScopeGuard([&] {
+            if (zone.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", zone);
+            tzset();
+        });
+        qputenv("TZ", "QAT-14");
+        tzset();
+        answerLogins({LoginAnswer()});
+        form->FormShow();
+        Query query(&form->connection());
+        query.setSql(QStringLiteral("select") + form->sqlNow() + QStringLiteral("as a_now,") + form->sqlToday()
+                     + QStringLiteral("as a_today"));
+        query.open();
+        const QDateTime now =
+            QDateTime::fromString(query.asString(QStringLiteral("a_now")), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QVERIFY2(qAbs(now.secsTo(QDateTime::currentDateTime())) < 60, qPrintable(now.toString()));
+        QCOMPARE(query.asString(QStringLiteral("a_today")), now.date().toString(Qt::ISODate));
     }
 
     void numericFieldsReadNullAsZero()
@@ -517,6 +564,15 @@ private slots:
 
 private:
     QString logText() const { return runLogText(*logFixture); }
+
+    // The texts the menu bar shows, left to right.
+    QStringList menuBarTexts() const
+    {
+        QStringList texts;
+        for (const QAction* action : form->menuBar()->actions())
+            texts.append(action->text());
+        return texts;
+    }
 
     std::unique_ptr<TestFixture> logFixture;
     std::unique_ptr<TestFixture> fixture;

@@ -77,8 +77,8 @@ private slots:
     void init()
     {
         fixture = std::make_unique<TestFixture>();
-        const QString db = fixture->createDatabase(QStringLiteral("lines.db"), fixtureRows);
-        form = sqliteMainForm(db, {{QStringLiteral("ReportDirectory"), sourceReportDirectory()}});
+        database = fixture->createDatabase(QStringLiteral("lines.db"), fixtureRows);
+        form = sqliteMainForm(database, {{QStringLiteral("ReportDirectory"), sourceReportDirectory()}});
         dialog = openItems(QString(), QString(), QString(), 0);
     }
 
@@ -299,6 +299,24 @@ private slots:
         QCOMPARE(listedLines(dialog.get()), QStringList{"SO3 ART1/V1"});
     }
 
+    void articlesWithoutVariantsAreListed()
+    {
+        // Articles without variants keep no variant id, as NULL or as an empty text, on either side.
+        TestFixture::execute(database, {
+            "insert into t_customer (a_customer_id, a_name, a_agent_id, a_blocked) values ('C003', 'Verdi', 'A1', '0')",
+            "insert into t_product (a_item_id, a_variant_id, a_inventory) values ('ART3', NULL, 4), ('ART4', '', 9)",
+            "insert into t_sales_line (a_zelto_sales_line_id, a_agent_id, a_customer_id, a_document_no, a_line_no, "
+            "a_item_id, a_variant_id, a_outstanding_quantity) values "
+            "('8', 'A1', 'C003', 'SO4', 10, 'ART3', NULL, 1), ('9', 'A1', 'C003', 'SO4', 20, 'ART4', '', 1), "
+            "('10', 'A1', 'C003', 'SO5', 10, 'ART3', '', 1), ('11', 'A1', 'C003', 'SO5', 20, 'ART4', NULL, 1), "
+            "('12', 'A1', 'C003', 'SO6', 10, 'ART1', NULL, 1), ('13', 'A1', 'C003', 'SO6', 20, 'ART3', 'V1', 1)",
+        });
+        component<QLineEdit>(dialog.get(), "CustomerIdEdit")->setText(QStringLiteral("C003"));
+        QCOMPARE(dialog->search(), 0);
+        QCOMPARE(listedLines(dialog.get()), QStringList({"SO4 ART3/", "SO4 ART4/", "SO5 ART3/", "SO5 ART4/"}));
+        QCOMPARE(gridColumn(dialog.get(), Stock), QStringList({"4", "9", "4", "9"}));
+    }
+
     void baseQueryTakesTheOrderWindowsConditions()
     {
         const QString base = openItemsBaseSql();
@@ -367,6 +385,7 @@ private:
     QStringList rowTexts(int row) { return gridRow(dialog.get(), row); }
 
     std::unique_ptr<TestFixture> fixture;
+    QString database;
     std::unique_ptr<TMainForm> form;
     std::unique_ptr<TOpenItemsDialog> dialog;
 };

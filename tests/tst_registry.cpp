@@ -198,7 +198,7 @@ private slots:
             registry.readString(QStringLiteral("Login"));
             QFAIL("an integer was read as text");
         } catch (const PlatformError& error) {
-            QCOMPARE(error.message(), QStringLiteral("Invalid data type for 'Login'"));
+            QCOMPARE(error.message(), QStringLiteral("Tipo di dato non valido per 'Login'"));
         }
         registry.writeString(QStringLiteral("Login"), QStringLiteral("agent7"));
         QCOMPARE(registry.readString(QStringLiteral("Login")), QStringLiteral("agent7"));

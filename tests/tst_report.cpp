@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPageLayout>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -204,18 +205,22 @@ private slots:
 
     void moneyUsesTheSeparatorsInForce_data()
     {
+        QTest::addColumn<QString>("section");
         QTest::addColumn<QChar>("decimal");
         QTest::addColumn<QChar>("thousands");
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("SQLite") << QChar(u'.') << QChar(u',') << 1234567.5 << "1,234,567.50";
-        QTest::newRow("Oracle") << QChar(u',') << QChar(u'.') << 1234567.5 << "1.234.567,50";
-        QTest::newRow("negative") << QChar(u',') << QChar(u'.') << -1234.5 << "-1.234,50";
-        QTest::newRow("rounded up to a new group") << QChar(u'.') << QChar(u',') << 999.999 << "1,000.00";
-        QTest::newRow("no negative zero") << QChar(u'.') << QChar(u',') << -0.004 << "0.00";
+        QTest::newRow("SQLite") << "money" << QChar(u'.') << QChar(u',') << 1234567.5 << "1,234,567.50";
+        QTest::newRow("Oracle") << "money" << QChar(u',') << QChar(u'.') << 1234567.5 << "1.234.567,50";
+        QTest::newRow("negative") << "money" << QChar(u',') << QChar(u'.') << -1234.5 << "-1.234,50";
+        QTest::newRow("rounded up to a new group") << "money" << QChar(u'.') << QChar(u',') << 999.999 << "1,000.00";
+        QTest::newRow("no negative zero") << "money" << QChar(u'.') << QChar(u',') << -0.004 << "0.00";
+        QTest::newRow("price, three decimals") << "price" << QChar(u'.') << QChar(u',') << 4.2 << "4.200";
+        QTest::newRow("price, Oracle") << "price" << QChar(u',') << QChar(u'.') << 1234.125 << "1234,125";
     }
     void moneyUsesTheSeparatorsInForce()
     {
+        QFETCH(QString, section);
         QFETCH(QChar, decimal);
         QFETCH(QChar, thousands);
         QFETCH(double, value);
@@ -223,8 +228,61 @@ private slots:
         formatSettings().decimalSeparator = decimal;
         formatSettings().thousandSeparator = thousands;
         const Table table({"A_VALUE"}, {{value}});
-        QCOMPARE(renderReportTemplate(QStringLiteral("{{#first}}{{#money}}{{a_value}}{{/money}}{{/first}}"), table),
-                 expected);
+        const QString text = QStringLiteral("{{#first}}{{#%1}}{{a_value}}{{/%1}}{{/first}}").arg(section);
+        QCOMPARE(renderReportTemplate(text, table), expected);
+    }
+
+    void pageTurnsWhenTheStyleAsksForIt_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QPageLayout::Orientation>("orientation");
+        QTest::newRow("no page rule") << "<p>landscape</p>" << QPageLayout::Portrait;
+        QTest::newRow("A4 landscape") << "<style>@page { size: A4 landscape; }</style>" << QPageLayout::Landscape;
+        QTest::newRow("landscape alone, no blanks") << "<style>@page{size:landscape}</style>" << QPageLayout::Landscape;
+        QTest::newRow("portrait") << "<style>@page { size: A4 portrait; }</style>" << QPageLayout::Portrait;
+        QTest::newRow("a margin rule") << "<style>@page { margin: 1cm; } p.landscape { }</style>"
+                                       << QPageLayout::Portrait;
+    }
+    void pageTurnsWhenTheStyleAsksForIt()
+    {
+        QFETCH(QString, html);
+        QFETCH(QPageLayout::Orientation, orientation);
+        const QPageLayout layout = reportPageLayout(html);
+        QCOMPARE(layout.orientation(), orientation);
+        QCOMPARE(layout.pageSize().id(), QPageSize::A4);
+    }
+
+    // The lists with many columns print across the page; the order and the short lists upright.
+    void repositoryTemplatesChooseTheirPage_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QPageLayout::Orientation>("orientation");
+        QTest::newRow("statistics") << "statistics.rpt" << QPageLayout::Landscape;
+        QTest::newRow("open order lines") << "openitem_list.rpt" << QPageLayout::Landscape;
+        QTest::newRow("customers") << "client_list.rpt" << QPageLayout::Landscape;
+        QTest::newRow("order") << "order_detail.rpt" << QPageLayout::Portrait;
+        QTest::newRow("ledger") << "partite_aperte_list.rpt" << QPageLayout::Portrait;
+        QTest::newRow("notified articles") << "articlerequest_list.rpt" << QPageLayout::Portrait;
+    }
+    void repositoryTemplatesChooseTheirPage()
+    {
+        QFETCH(QString, file);
+        QFETCH(QPageLayout::Orientation, orientation);
+        const QString text = readReportTemplate(qEnvironmentVariable("QA_SOURCE_DIR") + QStringLiteral("/reports/") + file);
+        QCOMPARE(reportPageLayout(renderReportTemplate(text, sampleTable())).orientation(), orientation);
+    }
+
+    void previewPrintsOnTheTemplatesPage()
+    {
+        fixture->writeFile(QStringLiteral("reports/") + reportFile,
+                           "<style>@page { size: A4 landscape; }</style>" + rowsTemplate.toUtf8());
+        Table table = sampleTable();
+        TCrystalReportDialog dialog(reportFolder, nullptr, &table, reportFile);
+        QPageLayout::Orientation orientation = QPageLayout::Portrait;
+        setReportPreview([&](const ReportPreviewRequest& request) { orientation = request.pageLayout.orientation(); });
+        dialog.show();
+        click(&dialog, "SaveAndCloseBitBtn");
+        QCOMPARE(orientation, QPageLayout::Landscape);
     }
 
     void withoutRowsTheHeaderIsLeftOut_data()

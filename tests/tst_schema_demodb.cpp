@@ -233,6 +233,12 @@ private slots:
         const QString day = '\'' + today + '\'';
         QTest::newRow("overdue ledger items")
             << "select count(*) > 0 from t_customer_ledger_entry where a_status = 'S' and a_due_date <= " + day << "1";
+        QTest::newRow("ledger status follows the due date")
+            << "select count(*) from t_customer_ledger_entry where (a_status in ('S', 'I')) <> (a_due_date < " + day +
+                   ")"
+            << "0";
+        QTest::newRow("ledger items not due yet")
+            << "select count(*) > 0 from t_customer_ledger_entry where a_status = 'A' and a_due_date >= " + day << "1";
         QTest::newRow("discount valid today")
             << "select count(*) > 0 from t_sales_line_discount where date(a_start_date) <= " + day +
                    " and case when date(a_end_date) = '1753-01-01' then '2099-01-01' else date(a_end_date) end >= " +

@@ -248,7 +248,8 @@ private slots:
         QCOMPARE(run.result, 1);
         QVERIFY(!run.quitRequested);
         QVERIFY(!form->isStartupAborted());
-        QCOMPARE(states(), statesMarked);
+        // Nothing was sent: the orders the step marked are new again, the one sent before stays sent.
+        QCOMPARE(states(), statesBefore);
         QCOMPARE(fixture->boxes.texts(), QStringList{startFailedText});
         QCOMPARE(fixture->boxes.boxes[0].caption, QStringLiteral("Aggiornamento database"));
         QCOMPARE(fixture->boxes.boxes[0].icon, MsgIcon::Error);

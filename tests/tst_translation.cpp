@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -124,6 +125,20 @@ private slots:
             QCOMPARE(window.actionWithTips->toolTip(), expect("Avvertenza", "Warnung"));
             QCOMPARE(window.actionWithTips->statusTip(), expect("Informazione", "Information"));
             QCOMPARE(window.actionWithTips->iconText(), expect("Conferma", "Bestätigung"));
+        }
+    }
+
+    void menuBarFollowsTheMenuTitles()
+    {
+        QWidget root;
+        auto* bar = new QMenuBar(&root);
+        QMenu* menu = bar->addMenu(QStringLiteral("Conferma"));
+        // The first translation in German must not make the German title the one the bar keeps.
+        for (const QString& language : QStringList{"de", "it", "de", "it"}) {
+            useLanguage(language);
+            retranslateComponent(&root);
+            QCOMPARE(menu->title(), inLanguage(language, "Conferma", "Bestätigung"));
+            QCOMPARE(bar->actions().first()->text(), inLanguage(language, "Conferma", "Bestätigung"));
         }
     }
 

@@ -1104,6 +1104,14 @@ void Generator::writeInvoiceStatistics()
     }
 }
 
+// An open item's status: "I" unpaid (returned), "S" overdue, "A" not due yet.
+const char* ledgerStatus(bool overdue, bool unpaid)
+{
+    if (unpaid)
+        return "I";
+    return overdue ? "S" : "A";
+}
+
 void Generator::writeLedger()
 {
     qint64 entryId = 100000;
@@ -1137,7 +1145,8 @@ void Generator::writeLedger()
                 const double paid = !creditNote && random.chance(0.15) ? money(amount * random.uniform(0.2, 0.8)) : 0.0;
                 customer.hasOverdueItems = customer.hasOverdueItems || (overdue && amount - paid > 1.0);
                 ledger_.insert({++entryId, customer.id, customer.agentId, day(posting), day(due), documentNo, part + 1,
-                                customer.paymentMethod, unpaid ? "I" : "S", money(amount - paid), paid, amount});
+                                customer.paymentMethod, ledgerStatus(overdue, unpaid), money(amount - paid), paid,
+                                amount});
             }
         }
     }

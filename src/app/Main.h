@@ -75,7 +75,8 @@ public:
     Article* getArticleFromList(const QString& itemId, const QString& variantId, bool& found) override;
     // The item's variants; tells the user when the item does not exist or has no variants.
     ArticleVariationList getArticleVariations(const QString& itemId) override;
-    // Reads all variants of the item into the cache unless it holds the item already; returns 1.
+    // Reads all variants of the item into the cache unless it holds the item already; 1, or 0 when its
+    // rows could not be read, which it reports and after which the whole cache is empty.
     int loadArticles(const QString& itemId) override;
 
     // Openers of the windows of the subsystems. The order window is not part of the program yet:

@@ -117,7 +117,20 @@ int TMainForm::loadArticles(const QString& itemId)
     query.setSql(loadProductSql);
     // The statement upper-cases both sides; the id goes in as given.
     query.setParam(QStringLiteral("IID"), itemId);
-    readEveryRow(query, [this] { addArticle(); });
+    try {
+        readEveryRow(query, [this] { addArticle(); });
+    } catch (const RowReadError& error) {
+        // A statement that cannot run at all goes on to the caller; rows that cannot be read mean a
+        // damaged database, which only an update mends.
+        showError(_("Errore durante il caricamento dell'articolo. \nE' necessario eseguire un aggiornamento."));
+        log(LogError, QStringLiteral("Main::loadArticles()"),
+            _("Errore durante il caricamento degll'articolo.") + itemId
+                + _(" \nE' necessario eseguire un aggiornamento.") + u'\n' + errorText(error));
+        query.close();
+        // Articles handed out stay valid: the cache forgets them, but the store keeps them for the run.
+        articleList.clear();
+        return 0;
+    }
     return 1;
 }
 

@@ -78,7 +78,7 @@ void TSelectAgentDialogDlg::buildComponents()
 void TSelectAgentDialogDlg::FormCreate()
 {
     translateComponent(this);
-    rDBGrid->setColumns({{agentIdField, _("Agente"), 110}, {agentNameField, _("Nome"), 0}});
+    rDBGrid->setColumns({idColumn(agentIdField, _("Agente"), 48), {agentNameField, _("Nome"), 220}});
 }
 
 int TSelectAgentDialogDlg::refresh()

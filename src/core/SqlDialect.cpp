@@ -14,12 +14,14 @@ QString sqlToDate(const QString& databaseKind, const QString& expression)
     return QStringLiteral(" to_date(") + expression + QStringLiteral(", 'yyyy-mm-dd') ");
 }
 
+// SQLite's 'now' is UTC, while the Oracle server's sysdate is the time where the agent works: the
+// local time keeps dates and the day's rules the same on every kind.
 QString sqlNow(const QString& databaseKind)
 {
-    return databaseKind == u"2" ? QStringLiteral(" datetime('now') ") : QStringLiteral(" sysdate ");
+    return databaseKind == u"2" ? QStringLiteral(" datetime('now', 'localtime') ") : QStringLiteral(" sysdate ");
 }
 
 QString sqlToday(const QString& databaseKind)
 {
-    return databaseKind == u"2" ? QStringLiteral(" date('now') ") : QStringLiteral(" trunc(sysdate) ");
+    return databaseKind == u"2" ? QStringLiteral(" date('now', 'localtime') ") : QStringLiteral(" trunc(sysdate) ");
 }

@@ -27,11 +27,11 @@ TCustomerAddress::TCustomerAddress(const QString& customerId, QWidget* owner)
     setListTitle(N_("Elenco indirizzi"));
     setTitleSortMap({{QStringLiteral("A_NAME"), QStringLiteral("A_NAME, A_ADDRESS")}});
     setColumns({
-        {QStringLiteral("A_SHIPPING_ADDRESS_ID"), N_("Id"), 40},
-        {QStringLiteral("A_NAME"), N_("Nome"), 210},
-        {QStringLiteral("A_ADDRESS"), N_("Indirizzo"), 200},
-        {QStringLiteral("A_POSTAL_CODE"), N_("CAP"), 64},
-        {QStringLiteral("A_CITY"), N_("Citta"), 150},
+        idColumn(QStringLiteral("A_SHIPPING_ADDRESS_ID"), N_("Id"), 32),
+        {QStringLiteral("A_NAME"), N_("Nome"), 184},
+        {QStringLiteral("A_ADDRESS"), N_("Indirizzo"), 184},
+        idColumn(QStringLiteral("A_POSTAL_CODE"), N_("CAP"), 124),
+        {QStringLiteral("A_CITY"), N_("Citta"), 184},
     });
     setMinimumSize(610, 300);
     resize(748, 439);

@@ -100,13 +100,13 @@ TCustomerLedgerEntry::TCustomerLedgerEntry(QWidget* owner, MainServices* mainFor
     setNoDataText(N_("Non ci sono partite aperte per il cliente selezionato."));
     setTitleSortMap({{QStringLiteral("A_DUE_DATE"), defaultOrder}});
     setColumns({
-        {QStringLiteral("A_CUSTOMER_ID"), N_("Cliente"), 64},
-        dateColumn(QStringLiteral("A_POSTING_DATE"), N_("Data contabile"), 104),
-        {QStringLiteral("A_DOCUMENT_NO"), N_("Documento"), 84},
-        {QStringLiteral("A_DOCUMENT_OCCURENCE"), N_("Rata"), 40, rightAligned},
-        {QStringLiteral("A_PAYMENT_METHOD"), N_("Pagamento"), 100},
+        idColumn(QStringLiteral("A_CUSTOMER_ID"), N_("Cliente"), 48),
+        dateColumn(QStringLiteral("A_POSTING_DATE"), N_("Data contabile"), 84),
+        idColumn(QStringLiteral("A_DOCUMENT_NO"), N_("Documento"), 84),
+        {QStringLiteral("A_DOCUMENT_OCCURENCE"), N_("Rata"), 35, rightAligned},
+        idColumn(QStringLiteral("A_PAYMENT_METHOD"), N_("Pagamento"), 100),
         dateColumn(QStringLiteral("A_DUE_DATE"), N_("Scadenza"), 84),
-        {QStringLiteral("A_STATUS"), N_("Stato"), 0},
+        idColumn(QStringLiteral("A_STATUS"), N_("Stato"), 30),
         amountColumn(QStringLiteral("A_TOTAL_AMOUNT"), N_("Totale")),
         amountColumn(QStringLiteral("A_REMAINING_AMOUNT"), N_("Da incassare")),
     });

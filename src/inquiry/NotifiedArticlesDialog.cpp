@@ -32,14 +32,14 @@ TNotifiedArticlesDialog::TNotifiedArticlesDialog(const QString& agentId, MainSer
     setTitleSortMap({{QStringLiteral("A_ITEM_ID"), QStringLiteral("pr.A_ITEM_ID")},
                      {QStringLiteral("A_VARIANT_ID"), QStringLiteral("pr.A_VARIANT_ID")}});
     setColumns({
-        {QStringLiteral("A_USER_ID"), N_("Utente"), 100},
+        idColumn(QStringLiteral("A_USER_ID"), N_("Utente"), 80),
         {QStringLiteral("A_PRODUCT_REQUEST_ID"), N_("Nr."), 48, rightAligned},
-        {QStringLiteral("A_AGENT_ID"), N_("Ag."), 24},
-        {QStringLiteral("A_ITEM_ID"), N_("Articolo"), 110},
-        {QStringLiteral("A_VARIANT_ID"), N_("Variante"), 70},
+        idColumn(QStringLiteral("A_AGENT_ID"), N_("Ag."), 24),
+        idColumn(QStringLiteral("A_ITEM_ID"), N_("Articolo"), 86),
+        idColumn(QStringLiteral("A_VARIANT_ID"), N_("Variante"), 55),
         {QStringLiteral("A_DESCRIPTION"), N_("Descrizione"), 160},
         {QStringLiteral("A_DESCRIPTION2"), N_("Variante"), 160},
-        {QStringLiteral("A_QUANTITY"), N_("Quantita"), 70, rightAligned},
+        {QStringLiteral("A_QUANTITY"), N_("Quantita"), 55, rightAligned},
         {QStringLiteral("A_REQUEST_DATE"), N_("Data richiesta"), 116, leftAligned, -1, true},
     });
     buildFilters();

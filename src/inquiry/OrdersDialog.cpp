@@ -71,20 +71,20 @@ TOrdersDialog::TOrdersDialog(const QString& agentId, MainServices* mainForm, QWi
     setListTitle(N_("Elenco ordini da programma"));
     setNoDataText(N_("Nessun ordine trovato in base ai dati di ricerca impostati."));
     setColumns({
-        {QStringLiteral("A_AGENT_ID"), N_("Ag."), 36},
-        {QStringLiteral("A_ORDER_ID"), N_("Nr Ordine"), 110},
-        {QStringLiteral("A_CUSTOMER_ID"), N_("Cod."), 70},
-        {QStringLiteral("A_NAME"), N_("Intestazione"), 200},
-        {QStringLiteral("A_CREATION_DATE"), N_("Data Ordine"), 140, leftAligned, -1, true},
-        {QStringLiteral("A_TOTAL"), N_("Totale"), 90, rightAligned, 2},
-        {QStringLiteral("A_ORDER_TYPE_DESCRIPTION"), N_("Tipo"), 90},
-        {QStringLiteral("A_ORDER_STATUS_DESCRIPTION"), N_("Status"), 80},
-        {QStringLiteral("A_DESTINATION_ID"), N_("Dest"), 44},
-        {QStringLiteral("A_ADDRESS"), N_("Indirizzo"), 180},
-        {QStringLiteral("A_POSTAL_CODE"), N_("CAP"), 56},
-        {QStringLiteral("A_CITY"), N_("Citta"), 110},
-        {QStringLiteral("A_COUNTRY"), N_("Paese"), 50},
-        {QStringLiteral("A_SOFTWARE_VERSION"), N_("Ver."), 50},
+        idColumn(QStringLiteral("A_AGENT_ID"), N_("Ag."), 24),
+        idColumn(QStringLiteral("A_ORDER_ID"), N_("Nr Ordine"), 80),
+        idColumn(QStringLiteral("A_CUSTOMER_ID"), N_("Cod."), 54),
+        {QStringLiteral("A_NAME"), N_("Intestazione"), 160},
+        {QStringLiteral("A_CREATION_DATE"), N_("Data Ordine"), 100, leftAligned, -1, true},
+        {QStringLiteral("A_TOTAL"), N_("Totale"), 64, rightAligned, 2},
+        {QStringLiteral("A_ORDER_TYPE_DESCRIPTION"), N_("Tipo"), 54},
+        {QStringLiteral("A_ORDER_STATUS_DESCRIPTION"), N_("Status"), 54},
+        idColumn(QStringLiteral("A_DESTINATION_ID"), N_("Dest"), 24),
+        {QStringLiteral("A_ADDRESS"), N_("Indirizzo"), 164},
+        idColumn(QStringLiteral("A_POSTAL_CODE"), N_("CAP"), 48),
+        {QStringLiteral("A_CITY"), N_("Citta"), 84},
+        idColumn(QStringLiteral("A_COUNTRY"), N_("Paese"), 28),
+        idColumn(QStringLiteral("A_SOFTWARE_VERSION"), N_("Ver."), 32),
     });
     buildFilters();
     buildButtons();

@@ -50,19 +50,19 @@ TSalesHeaderDialog::TSalesHeaderDialog(const QString& agentId, const QString& cu
     setTitleSortMap({{QStringLiteral("A_CUSTOMER_ID"), QStringLiteral("o.a_customer_id")},
                      {QStringLiteral("A_SHIPPING_ADDRESS_ID"), QStringLiteral("o.a_shipping_address_id")}});
     setColumns({
-        {QStringLiteral("A_DOCUMENT_NO"), N_("Nr Ordine"), 110},
-        {QStringLiteral("A_ORDER_DATE"), N_("Data Ordine"), 90, leftAligned, -1, true},
-        {QStringLiteral("A_AMOUNT"), N_("Imponibile"), 90, rightAligned, 2},
-        {QStringLiteral("A_AMOUNT_INCLUDING_VAT"), N_("Totale"), 90, rightAligned, 2},
-        {QStringLiteral("A_CUSTOMER_ID"), N_("Cod."), 70},
-        {QStringLiteral("A_NAME"), N_("Intestazione"), 200},
-        {QStringLiteral("A_SHIPPING_ADDRESS_ID"), N_("Dest"), 44},
-        {QStringLiteral("A_ADDRESS"), N_("Indirizzo"), 180},
-        {QStringLiteral("A_POSTAL_CODE"), N_("CAP"), 56},
-        {QStringLiteral("A_CITY"), N_("Citta"), 110},
-        {QStringLiteral("A_COUNTRY"), N_("Paese"), 50},
-        {QStringLiteral("A_PAYMENT_TERMS_CODE"), N_("Cond Pag."), 80},
-        {QStringLiteral("A_PAYMENT_METHOD_CODE"), N_("Cod. Pag."), 80},
+        idColumn(QStringLiteral("A_DOCUMENT_NO"), N_("Nr Ordine"), 80),
+        {QStringLiteral("A_ORDER_DATE"), N_("Data Ordine"), 73, leftAligned, -1, true},
+        {QStringLiteral("A_AMOUNT"), N_("Imponibile"), 72, rightAligned, 2},
+        {QStringLiteral("A_AMOUNT_INCLUDING_VAT"), N_("Totale"), 72, rightAligned, 2},
+        idColumn(QStringLiteral("A_CUSTOMER_ID"), N_("Cod."), 54),
+        {QStringLiteral("A_NAME"), N_("Intestazione"), 160},
+        idColumn(QStringLiteral("A_SHIPPING_ADDRESS_ID"), N_("Dest"), 24),
+        {QStringLiteral("A_ADDRESS"), N_("Indirizzo"), 164},
+        idColumn(QStringLiteral("A_POSTAL_CODE"), N_("CAP"), 48),
+        {QStringLiteral("A_CITY"), N_("Citta"), 84},
+        idColumn(QStringLiteral("A_COUNTRY"), N_("Paese"), 28),
+        idColumn(QStringLiteral("A_PAYMENT_TERMS_CODE"), N_("Cond Pag."), 64),
+        idColumn(QStringLiteral("A_PAYMENT_METHOD_CODE"), N_("Cod. Pag."), 64),
     });
     buildFilters();
     buildButtons();

@@ -93,14 +93,14 @@ TStatisticsDialog::TStatisticsDialog(const QString& agentId, MainServices* mainF
     setListTitle(N_("Statistiche fatturato"));
     setNoDataText(N_("Nessun ordine trovato in base ai dati di ricerca impostati."));
     setColumns({
-        {QStringLiteral("A_CUSTOMER_ID"), N_("Cliente"), 64},
-        {QStringLiteral("A_NAME"), N_("Nome"), 200},
-        {QStringLiteral("A_POSTING_DATE"), N_("Periodo 1"), 76, rightAligned},
+        idColumn(QStringLiteral("A_CUSTOMER_ID"), N_("Cliente"), 40),
+        {QStringLiteral("A_NAME"), N_("Nome"), 160},
+        {QStringLiteral("A_POSTING_DATE"), N_("Periodo 1"), 60, rightAligned},
         amountColumn(QStringLiteral("A_AMOUNT"), N_("Importo")),
         amountColumn(QStringLiteral("A_AMOUNT_CAT01"), N_("Cat 01")),
         amountColumn(QStringLiteral("A_AMOUNT_CAT02"), N_("Cat 02")),
         amountColumn(QStringLiteral("A_AMOUNT_CAT03"), N_("Cat 03")),
-        {QStringLiteral("A_POSTING_DATE_2"), N_("Periodo 2"), 76, rightAligned},
+        {QStringLiteral("A_POSTING_DATE_2"), N_("Periodo 2"), 60, rightAligned},
         amountColumn(QStringLiteral("A_AMOUNT_2"), N_("Importo")),
         amountColumn(QStringLiteral("A_AMOUNT_CAT01_2"), N_("Cat 01")),
         amountColumn(QStringLiteral("A_AMOUNT_CAT02_2"), N_("Cat 02")),

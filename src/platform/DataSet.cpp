@@ -146,7 +146,7 @@ void Query::open()
         rows_.append(std::move(row));
     }
     if (query.lastError().isValid())
-        throw DatabaseError(errorText(query.lastError()));
+        throw RowReadError(errorText(query.lastError()));
     active_ = true;
     first();
 }

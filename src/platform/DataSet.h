@@ -20,6 +20,12 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
+// A failure while the rows of a result are read, after its statement ran.
+class RowReadError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 // The driver's text of the error, or fallback when the driver gives none.
 QString databaseErrorText(const QSqlError& error, const QString& fallback);
 
@@ -70,7 +76,8 @@ public:
     void setParam(const QString& name, const QVariant& value);
     QVariant param(const QString& name) const;
 
-    // Runs the SQL as a select and reads every row; throws DatabaseError.
+    // Runs the SQL as a select and reads every row; throws DatabaseError, RowReadError when the
+    // statement ran but its rows could not all be read.
     void open();
     // Runs the SQL as a statement; returns the rows affected; throws DatabaseError.
     int execSql();

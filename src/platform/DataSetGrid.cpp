@@ -4,7 +4,11 @@
 #include "FormatSettings.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -109,17 +113,23 @@ int DataSetModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : static_cast<int>(columns_.size());
 }
 
+QString DataSetModel::displayText(int row, int column) const
+{
+    const int field = fieldIndexes_.value(column, -1);
+    if (field < 0 || !dataSet_)
+        return QString();
+    return cellText(dataSet_->cell(row, field), columns_[column]);
+}
+
 QVariant DataSetModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || !dataSet_)
         return QVariant();
     switch (role) {
-    case Qt::DisplayRole: {
-        const int field = fieldIndexes_.value(index.column(), -1);
-        if (field < 0)
+    case Qt::DisplayRole:
+        if (fieldIndexes_.value(index.column(), -1) < 0)
             return QVariant();
-        return cellText(dataSet_->cell(index.row(), field), columns_[index.column()]);
-    }
+        return displayText(index.row(), index.column());
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(columns_[index.column()].alignment);
     case Qt::BackgroundRole:
@@ -157,11 +167,13 @@ DataSetGrid::DataSetGrid(QWidget* parent)
     verticalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(true);
-    horizontalHeader()->setStretchLastSection(true);
+    // Right-aligned amounts stay next to the rest of their row.
+    horizontalHeader()->setStretchLastSection(false);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
         if (section < model_->columns().size())
             emit titleClicked(model_->columns()[section].field);
     });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &DataSetGrid::widenToWholeValues);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { followCurrentRow(current); });
     connect(this, &QTableView::doubleClicked, this, [this] { emit rowActivated(); });
@@ -170,16 +182,67 @@ DataSetGrid::DataSetGrid(QWidget* parent)
 void DataSetGrid::setColumns(const QList<GridColumn>& columns)
 {
     model_->setColumns(columns);
+    const double scale = widthScale();
     for (int i = 0; i < columns.size(); ++i) {
-        if (columns[i].width > 0)
-            setColumnWidth(i, columns[i].width);
+        const int width = columns[i].width > 0 ? qRound(columns[i].width * scale)
+                                                : horizontalHeader()->defaultSectionSize();
+        setColumnWidth(i, width);
     }
+    widenToWholeValues();
 }
 
 void DataSetGrid::refresh()
 {
     model_->refresh();
     selectDataSetRow();
+    widenToWholeValues();
+}
+
+double DataSetGrid::widthScale() const
+{
+    // The widths were laid out for a font whose ten digits take 60 pixels.
+    return QFontMetricsF(font()).horizontalAdvance(QStringLiteral("0123456789")) / 60.0;
+}
+
+// The values on screen only, so that long lists refresh as fast as short ones; scrolling and resizing
+// widen the columns for the rows they bring into view. Only ever widens, so that a column the user
+// widened stays as wide.
+void DataSetGrid::widenToWholeValues()
+{
+    const QList<GridColumn>& columns = model_->columns();
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].showsWhole())
+            setColumnWidth(i, std::max(columnWidth(i), wholeWidth(i)));
+    }
+}
+
+int DataSetGrid::wholeWidth(int column) const
+{
+    const int title = horizontalHeader()->sectionSizeHint(column);
+    const int firstRow = rowAt(0);
+    if (firstRow < 0)
+        return title;
+    const int rowBelow = rowAt(viewport()->height() - 1);
+    const int lastRow = rowBelow < 0 ? model_->rowCount() - 1 : rowBelow;
+    // Fractional widths: texts whose rounded widths tie may still differ by the pixel that cuts one.
+    const QFontMetricsF metrics(font());
+    int widestRow = firstRow;
+    qreal widest = -1;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const qreal width = metrics.horizontalAdvance(model_->displayText(row, column));
+        if (width > widest) {
+            widest = width;
+            widestRow = row;
+        }
+    }
+    const int gridLine = showGrid() ? 1 : 0;
+    return std::max(title, sizeHintForIndex(model_->index(widestRow, column)).width() + gridLine);
+}
+
+void DataSetGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    widenToWholeValues();
 }
 
 void DataSetGrid::followCurrentRow(const QModelIndex& current)

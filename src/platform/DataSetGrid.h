@@ -14,6 +14,8 @@ class TabularData;
 struct GridColumn {
     QString field;
     QString title;
+    // The width for a font whose digits are 6 pixels wide (8 points on a 96 dpi screen); the grid
+    // widens it by its own font, so that the columns keep their proportions. 0: the grid's default.
     int width = 0;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     // Numbers with this many decimals, as the display format "0.00" gives them; -1: up to 15 significant
@@ -25,7 +27,20 @@ struct GridColumn {
     QString format = {};
     // The cells' background, unless the row has a colour of its own; invalid: the grid's.
     QColor background = {};
+    // A code or number that identifies something (order, customer, article): useless when cut.
+    bool isId = false;
+
+    // Ids, dates and numbers (right-aligned) are never cut: their column widens to the widest value.
+    bool showsWhole() const { return isId || isDate || decimals >= 0 || alignment.testFlag(Qt::AlignRight); }
 };
+
+// An id column of the given width (see GridColumn::width).
+inline GridColumn idColumn(const QString& field, const QString& title, int width)
+{
+    GridColumn column{field, title, width};
+    column.isId = true;
+    return column;
+}
 
 // The current row of a data set as a grid sees it: where it is (-1 without rows) and how to move it.
 struct RowCursor {
@@ -61,6 +76,8 @@ public:
     // Tells the views that values changed: of one row, or of all rows (the number of rows is the same).
     void rowChanged(int row);
     void rowsChanged();
+    // The text a cell shows.
+    QString displayText(int row, int column) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -86,9 +103,13 @@ public:
     DataSetModel* dataSetModel() const { return model_; }
     template <typename DataSet>
     void setDataSet(DataSet* dataSet) { model_->setDataSet(dataSet); }
+    // The columns, at their widths scaled to the grid's font.
     void setColumns(const QList<GridColumn>& columns);
-    // Shows the data set after it was opened again or refilled, on its current row.
+    // Shows the data set after it was opened again or refilled, on its current row; columns that show
+    // values whole widen to the widest value on screen.
     void refresh();
+    // The factor from the columns' given widths to the grid's pixels.
+    double widthScale() const;
 
 signals:
     // A click on a column title, with the column's field name.
@@ -96,9 +117,15 @@ signals:
     // A double click on a row (Enter goes to the window's default button).
     void rowActivated();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void followCurrentRow(const QModelIndex& current);
     void selectDataSetRow();
+    void widenToWholeValues();
+    // The width that shows the title and every value on screen of a column whole.
+    int wholeWidth(int column) const;
 
     DataSetModel* model_;
 };

@@ -2,6 +2,7 @@
 
 #include "PlatformError.h"
 #include "ReplaceFile.h"
+#include "Translation.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -109,15 +110,15 @@ bool usesCrLf(const QByteArrayList& lines)
 void checkSectionName(const QString& path, const QString& section)
 {
     if (section.isEmpty() || section.contains(u']') || hasLineBreak(section))
-        throw PlatformError(QStringLiteral("Cannot write '%1': invalid section name '%2'").arg(path, section));
+        throw PlatformError(_("Impossibile scrivere '%1': nome di sezione non valido '%2'").arg(path, section));
 }
 
 void checkEntry(const QString& path, const QString& name, const QString& value)
 {
     if (name.isEmpty() || name.contains(u'=') || hasLineBreak(name) || QStringLiteral("[#;").contains(name.front()))
-        throw PlatformError(QStringLiteral("Cannot write '%1': invalid entry name '%2'").arg(path, name));
+        throw PlatformError(_("Impossibile scrivere '%1': nome di voce non valido '%2'").arg(path, name));
     if (hasLineBreak(value))
-        throw PlatformError(QStringLiteral("Cannot write '%1': the value of '%2' holds a line break").arg(path, name));
+        throw PlatformError(_("Impossibile scrivere '%1': il valore di '%2' contiene un a capo").arg(path, name));
 }
 
 SectionRange appendSection(QByteArrayList& lines, const QString& section)
@@ -227,10 +228,10 @@ QByteArrayList IniFile::readLines() const
         return {};
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly))
-        throw PlatformError(QStringLiteral("Cannot read '%1': %2").arg(path_, file.errorString()));
+        throw PlatformError(_("Impossibile leggere '%1': %2").arg(path_, file.errorString()));
     const QByteArray content = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw PlatformError(QStringLiteral("Cannot read '%1': %2").arg(path_, file.errorString()));
+        throw PlatformError(_("Impossibile leggere '%1': %2").arg(path_, file.errorString()));
     if (content.isEmpty())
         return {};
     QByteArrayList lines = content.split('\n');
@@ -243,5 +244,5 @@ void IniFile::writeLines(const QByteArrayList& lines) const
 {
     const QString error = replaceFile(path_, lines.join('\n') + '\n');
     if (!error.isEmpty())
-        throw PlatformError(QStringLiteral("Cannot write '%1': %2").arg(path_, error));
+        throw PlatformError(_("Impossibile scrivere '%1': %2").arg(path_, error));
 }

@@ -3,6 +3,7 @@
 #include "IniFile.h"
 #include "PlatformError.h"
 #include "ReplaceFile.h"
+#include "Translation.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,7 +64,7 @@ QString keyPath(const QString& key)
         --last;
     const QString path = key.mid(first, last - first);
     if (!isValidKeyPath(path))
-        throw PlatformError(QStringLiteral("Invalid registry key name '%1'").arg(key));
+        throw PlatformError(_("Nome di chiave dei registri non valido: '%1'").arg(key));
     return path;
 }
 
@@ -76,7 +77,7 @@ Registry::Location locate(const QString& key)
     if (!underDataSources)
         return {path, QString()};
     if (parts.size() > dataSourcesKey.size() + 1)
-        throw PlatformError(QStringLiteral("The key '%1' cannot be kept: the data sources of '%2' have no sub-keys")
+        throw PlatformError(_("La chiave '%1' non puo' essere salvata: le origini dati di '%2' non hanno sottochiavi")
                                 .arg(key, Registry::userOdbcIniPath()));
     return {path, parts.last()};
 }
@@ -154,7 +155,7 @@ QChar unescaped(QChar c)
     case u'n': return u'\n';
     case u'r': return u'\r';
     case u'0': return QChar(0);
-    default: throw PlatformError(QStringLiteral("unknown escape '\\%1'").arg(c));
+    default: throw PlatformError(_("sequenza '\\%1' sconosciuta").arg(c));
     }
 }
 
@@ -162,7 +163,7 @@ QChar unescaped(QChar c)
 QString readQuoted(const QString& line, qsizetype& pos)
 {
     if (pos >= line.size() || line[pos] != u'"')
-        throw PlatformError(QStringLiteral("a quoted text is expected"));
+        throw PlatformError(_("manca un testo tra virgolette"));
     QString result;
     for (++pos; pos < line.size(); ++pos) {
         const QChar c = line[pos];
@@ -178,18 +179,18 @@ QString readQuoted(const QString& line, qsizetype& pos)
             result += c;
         }
     }
-    throw PlatformError(QStringLiteral("a quoted text has no closing quote"));
+    throw PlatformError(_("a un testo tra virgolette manca la virgoletta di chiusura"));
 }
 
 QString keyPathOfHeader(const QString& line)
 {
     if (!line.endsWith(u']'))
-        throw PlatformError(QStringLiteral("a key line must end with ']'"));
+        throw PlatformError(_("una riga di chiave deve terminare con ']'"));
     const QString name = line.mid(1, line.size() - 2);
     const bool underRoot = sameName(name, rootKeyName) || name.startsWith(rootKeyName + u'\\', Qt::CaseInsensitive);
     const QString path = name.mid(rootKeyName.size() + 1);
     if (!underRoot || !isValidKeyPath(path))
-        throw PlatformError(QStringLiteral("'%1' is no key of %2").arg(name, rootKeyName));
+        throw PlatformError(_("'%1' non e' una chiave di %2").arg(name, rootKeyName));
     return path;
 }
 
@@ -201,7 +202,7 @@ StoredValue parseData(const QString& data)
         value.type = RegistryValueType::String;
         value.text = readQuoted(data, pos);
         if (pos != data.size())
-            throw PlatformError(QStringLiteral("unexpected text after the closing quote"));
+            throw PlatformError(_("testo inatteso dopo la virgoletta di chiusura"));
         return value;
     }
     const QString dwordPrefix = QStringLiteral("dword:");
@@ -209,7 +210,7 @@ StoredValue parseData(const QString& data)
     const bool isDword = data.startsWith(dwordPrefix, Qt::CaseInsensitive) && digits.size() == 8
         && std::all_of(digits.begin(), digits.end(), [](QChar c) { return QStringLiteral("0123456789abcdefABCDEF").contains(c); });
     if (!isDword)
-        throw PlatformError(QStringLiteral("only text and dword values are supported"));
+        throw PlatformError(_("sono ammessi solo valori di testo e dword"));
     value.type = RegistryValueType::Integer;
     value.number = digits.toUInt(nullptr, 16);
     return value;
@@ -225,7 +226,7 @@ StoredValue parseValueLine(const QString& line)
     else
         name = readQuoted(line, pos);
     if (pos >= line.size() || line[pos] != u'=')
-        throw PlatformError(QStringLiteral("'=' is expected after the value name"));
+        throw PlatformError(_("dopo il nome del valore manca '='"));
     StoredValue value = parseData(line.mid(pos + 1));
     value.name = name;
     return value;
@@ -244,19 +245,19 @@ Store parseStore(const QString& content)
         try {
             if (!headerSeen) {
                 if (line != fileHeader)
-                    throw PlatformError(QStringLiteral("the first line must be \"%1\"").arg(fileHeader));
+                    throw PlatformError(_("la prima riga deve essere \"%1\"").arg(fileHeader));
                 headerSeen = true;
             } else if (line.startsWith(u'[')) {
                 const QString path = keyPathOfHeader(line);
                 keyIn(store, path);
                 currentKey = findKey(store, path);
             } else if (currentKey < 0) {
-                throw PlatformError(QStringLiteral("a value comes before any key"));
+                throw PlatformError(_("un valore precede la prima chiave"));
             } else {
                 setValue(store[currentKey], parseValueLine(line));
             }
         } catch (const PlatformError& error) {
-            throw PlatformError(QStringLiteral("line %1: %2").arg(i + 1).arg(error.message()));
+            throw PlatformError(_("riga %1: %2").arg(i + 1).arg(error.message()));
         }
     }
     return store;
@@ -290,18 +291,18 @@ Store loadStore(const QString& path)
         return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw PlatformError(QStringLiteral("Cannot read the settings file '%1': %2").arg(path, file.errorString()));
+        throw PlatformError(_("Impossibile leggere il file delle impostazioni '%1': %2").arg(path, file.errorString()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw PlatformError(QStringLiteral("Cannot read the settings file '%1': %2").arg(path, file.errorString()));
+        throw PlatformError(_("Impossibile leggere il file delle impostazioni '%1': %2").arg(path, file.errorString()));
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString content = decoder(bytes);
     try {
         if (decoder.hasError())
-            throw PlatformError(QStringLiteral("it is no UTF-8 text"));
+            throw PlatformError(_("non e' un testo UTF-8"));
         return parseStore(content);
     } catch (const PlatformError& error) {
-        throw PlatformError(QStringLiteral("The settings file '%1' cannot be understood: %2").arg(path, error.message()));
+        throw PlatformError(_("Il file delle impostazioni '%1' non e' leggibile: %2").arg(path, error.message()));
     }
 }
 
@@ -312,7 +313,7 @@ void makePrivateFolder(const QString& folder)
         return;
     makePrivateFolder(QFileInfo(folder).path());
     if (::mkdir(QFile::encodeName(folder).constData(), S_IRWXU) != 0 && errno != EEXIST)
-        throw PlatformError(QStringLiteral("Cannot create the settings folder '%1': %2")
+        throw PlatformError(_("Impossibile creare la cartella delle impostazioni '%1': %2")
                                 .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
 }
 
@@ -321,7 +322,7 @@ void saveStore(const QString& path, const Store& store)
     makePrivateFolder(QFileInfo(path).path());
     const QString error = replaceFile(path, serialized(store), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!error.isEmpty())
-        throw PlatformError(QStringLiteral("Cannot write the settings file '%1': %2").arg(path, error));
+        throw PlatformError(_("Impossibile scrivere il file delle impostazioni '%1': %2").arg(path, error));
 }
 
 // Held around every read-change-write of the settings, so that two running copies of the program
@@ -344,7 +345,7 @@ public:
             const QString reason = QString::fromLocal8Bit(std::strerror(errno));
             if (descriptor >= 0)
                 ::close(descriptor);
-            throw PlatformError(QStringLiteral("Cannot lock the settings file '%1': %2").arg(path, reason));
+            throw PlatformError(_("Impossibile bloccare il file delle impostazioni '%1': %2").arg(path, reason));
         }
     }
     ~SettingsWriteLock() { ::close(descriptor); }
@@ -445,7 +446,7 @@ QString Registry::readString(const QString& name) const
     if (!value)
         return QString();
     if (value->type != ValueType::String)
-        throw PlatformError(QStringLiteral("Invalid data type for '%1'").arg(name));
+        throw PlatformError(_("Tipo di dato non valido per '%1'").arg(name));
     return value->text;
 }
 
@@ -463,7 +464,8 @@ void Registry::writeInteger(const QString& name, qint32 value)
 {
     const Location& key = openedKey();
     if (key.isDataSource())
-        throw PlatformError(QStringLiteral("Cannot write '%1': '%2' holds only text values").arg(name, userOdbcIniPath()));
+        throw PlatformError(
+            _("Impossibile scrivere '%1': '%2' contiene solo valori di testo").arg(name, userOdbcIniPath()));
     const SettingsWriteLock lock;
     storeValue(key.path, {name, ValueType::Integer, QString(), static_cast<quint32>(value)});
 }
@@ -510,6 +512,6 @@ QString Registry::systemOdbcIniPath()
 const Registry::Location& Registry::openedKey() const
 {
     if (!current_)
-        throw PlatformError(QStringLiteral("No registry key is open"));
+        throw PlatformError(_("Nessuna chiave dei registri aperta"));
     return *current_;
 }

@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
+#include <QGuiApplication>
 #include <QPageSize>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -82,15 +83,31 @@ QString moneyText(double value)
     return value < 0 && digits != u"0.00" ? u'-' + text : text;
 }
 
-// The rendered section as money; anything that is no number stays as it is.
-std::string formatMoney(const std::string& section, const mustache::renderer& render)
+// Three decimals, as the lists show prices.
+QString priceText(double value)
+{
+    return fixedToText(value, 3);
+}
+
+// The rendered section as a number in the format; anything that is no number stays as it is.
+std::string formatNumber(const std::string& section, const mustache::renderer& render, QString (*format)(double))
 {
     const std::string rendered = render(section);
     QString number = QString::fromStdString(rendered).trimmed();
     number.replace(formatSettings().decimalSeparator, u'.');
     bool isNumber = false;
     const double value = number.toDouble(&isNumber);
-    return isNumber ? utf8(moneyText(value)) : rendered;
+    return isNumber ? utf8(format(value)) : rendered;
+}
+
+std::string formatMoney(const std::string& section, const mustache::renderer& render)
+{
+    return formatNumber(section, render, moneyText);
+}
+
+std::string formatPrice(const std::string& section, const mustache::renderer& render)
+{
+    return formatNumber(section, render, priceText);
 }
 
 // The rendered section as a short date when it starts with a database date; else as it is.
@@ -119,8 +136,27 @@ mustache::data reportData(const TabularData& data)
     report.set("rowcount", std::to_string(rowCount));
     report.set("printdate", utf8(QDate::currentDate().toString(formatSettings().shortDateFormat)));
     report.set("money", mustache::lambda2(formatMoney));
+    report.set("price", mustache::lambda2(formatPrice));
     report.set("date", mustache::lambda2(formatDate));
     return report;
+}
+
+// The wait cursor while a report is laid out, which takes a moment for long lists.
+class BusyCursor {
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// The filled template laid out on the report's default font.
+std::unique_ptr<QTextDocument> layOut(const QString& html)
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->setDefaultFont(QFont(QStringLiteral("Sans Serif"), 9));
+    document->setHtml(html);
+    return document;
 }
 
 // Stands for a missing data set: no columns, no rows.
@@ -144,7 +180,7 @@ QString previewTitle(const ReportPreviewRequest& request)
 void showPrintPreview(const ReportPreviewRequest& request)
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(defaultReportPageLayout());
+    printer.setPageLayout(request.pageLayout);
     const auto dialog = createPrintPreview(*request.document, printer, previewTitle(request), request.owner);
     dialog->exec();
 }
@@ -208,6 +244,17 @@ QPageLayout defaultReportPageLayout()
                        QPageLayout::Millimeter);
 }
 
+QPageLayout reportPageLayout(const QString& html)
+{
+    static const QRegularExpression landscapePage(
+        QStringLiteral("@page\\s*\\{[^}]*\\bsize\\s*:[^;}]*\\blandscape\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    QPageLayout layout = defaultReportPageLayout();
+    if (landscapePage.match(html).hasMatch())
+        layout.setOrientation(QPageLayout::Landscape);
+    return layout;
+}
+
 bool saveReportAsPdf(QTextDocument& document, const QString& fileName, const QPageLayout& layout)
 {
     // QPrinter does not tell when it cannot write its file, so try the file first.
@@ -219,7 +266,10 @@ bool saveReportAsPdf(QTextDocument& document, const QString& fileName, const QPa
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(fileName);
     printer.setPageLayout(layout);
-    document.print(&printer);
+    {
+        const BusyCursor busy;
+        document.print(&printer);
+    }
     return QFileInfo(fileName).size() > 0;
 }
 
@@ -233,8 +283,10 @@ std::unique_ptr<QPrintPreviewDialog> createPrintPreview(QTextDocument& document,
 {
     auto dialog = std::make_unique<QPrintPreviewDialog>(&printer, owner);
     dialog->setWindowTitle(title);
-    QObject::connect(dialog.get(), &QPrintPreviewDialog::paintRequested, dialog.get(),
-                     [&document](QPrinter* target) { document.print(target); });
+    QObject::connect(dialog.get(), &QPrintPreviewDialog::paintRequested, dialog.get(), [&document](QPrinter* target) {
+        const BusyCursor busy;
+        document.print(target);
+    });
     // Big enough to read a page, but never beyond the screen.
     const QRect screen = dialog->screen()->availableGeometry();
     dialog->resize(std::min(1000, screen.width()), std::min(860, screen.height()));
@@ -267,14 +319,17 @@ QString ReportEngine::renderHtml() const
 
 std::unique_ptr<QTextDocument> ReportEngine::renderDocument() const
 {
-    auto document = std::make_unique<QTextDocument>();
-    document->setDefaultFont(QFont(QStringLiteral("Sans Serif"), 9));
-    document->setHtml(renderHtml());
-    return document;
+    return layOut(renderHtml());
 }
 
 void ReportEngine::show(QWidget* owner) const
 {
-    const std::unique_ptr<QTextDocument> document = renderDocument();
-    currentPreview()({reportName_, dataSet_, document.get(), owner});
+    QString html;
+    std::unique_ptr<QTextDocument> document;
+    {
+        const BusyCursor busy;
+        html = renderHtml();
+        document = layOut(html);
+    }
+    currentPreview()({reportName_, dataSet_, document.get(), owner, reportPageLayout(html)});
 }

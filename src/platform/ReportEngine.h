@@ -10,7 +10,10 @@
 //   {{rowcount}}            the number of rows
 //   {{printdate}}           today's date, dd.mm.yyyy
 //   {{#money}}...{{/money}} the number inside with two decimals and thousands separators
+//   {{#price}}...{{/price}} the number inside with three decimals, as the lists show prices
 //   {{#date}}...{{/date}}   the date inside ("yyyy-mm-dd..." as the database gives it) as dd.mm.yyyy
+// A report prints on A4 upright; a template whose style holds "@page { size: A4 landscape; }" (any
+// size rule naming landscape) prints across the page.
 // Numbers come with up to 15 significant digits, dates and times as "yyyy-mm-dd hh:mm:ss", NULL as
 // an empty text; values are HTML-escaped unless written with three braces. An empty value counts as
 // false in a section: {{#a_fax}}Fax {{a_fax}}{{/a_fax}} leaves out the label when there is no fax.
@@ -43,6 +46,8 @@ QString readReportTemplate(const QString& fileName);
 
 // The page every report starts on: A4 portrait; the text keeps 2 cm from the edges.
 QPageLayout defaultReportPageLayout();
+// The page of a filled template: the default, turned to landscape when its style asks for it.
+QPageLayout reportPageLayout(const QString& html);
 
 // Writes the document as a PDF file; false when the file cannot be written.
 bool saveReportAsPdf(QTextDocument& document, const QString& fileName,
@@ -54,6 +59,7 @@ struct ReportPreviewRequest {
     const TabularData* dataSet = nullptr;
     QTextDocument* document = nullptr;
     QWidget* owner = nullptr;
+    QPageLayout pageLayout = defaultReportPageLayout();
 };
 
 // How a report is shown; the default opens the print preview modally.
@@ -78,7 +84,8 @@ public:
     QString renderHtml() const;
     // The filled template laid out for printing; throws ReportError.
     std::unique_ptr<QTextDocument> renderDocument() const;
-    // Renders the report and shows it in the preview; throws ReportError.
+    // Renders the report and shows it in the preview, with the wait cursor while it is laid out;
+    // throws ReportError.
     void show(QWidget* owner) const;
 
 private:

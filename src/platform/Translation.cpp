@@ -196,9 +196,19 @@ void translateWidget(QWidget* widget)
                       [&](auto& t) { edit->setPlaceholderText(t); });
 }
 
+// The action through which a menu shows in its menu bar takes its text from the menu's title; taken
+// as a text of its own, it would remember the title in the language of the first translation.
+bool isMenuTitleAction(QObject* object)
+{
+    auto* action = qobject_cast<QAction*>(object);
+    auto* menu = action ? action->menu<QMenu*>() : nullptr;
+    return menu && menu->menuAction() == action;
+}
+
 void translateObject(QObject* object)
 {
-    if (object->property(notTranslatedProperty).toBool() || object->objectName().startsWith(u"qt_"))
+    if (object->property(notTranslatedProperty).toBool() || object->objectName().startsWith(u"qt_")
+        || isMenuTitleAction(object))
         return;
     if (auto* action = qobject_cast<QAction*>(object))
         translateAction(action);

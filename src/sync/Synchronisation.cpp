@@ -36,6 +36,47 @@ bool isProgram(const QString& path)
     return !path.isEmpty() && info.isFile() && info.isExecutable();
 }
 
+// The ids of the user's confirmed orders that are not marked as sent yet: those the step marks.
+QStringList ordersToMark(Query& query, const QString& userId)
+{
+    query.setSql(QStringLiteral("select a_order_id from t_order where a_user_id = :UID and a_order_status = :OOS and "
+                                "a_order_type = :OT"));
+    query.setParam(QStringLiteral("UID"), userId);
+    query.setParam(QStringLiteral("OOS"), OrderStatusNew);
+    query.setParam(QStringLiteral("OT"), OrderTypeConfirmed);
+    query.open();
+    QStringList orderIds;
+    for (; !query.eof(); query.next())
+        orderIds.append(query.asString(QStringLiteral("a_order_id")));
+    query.close();
+    return orderIds;
+}
+
+// Gives the orders the step marked as sent their status back, when nothing could be sent after all;
+// an order whose status changed meanwhile keeps it. False when the orders stay marked.
+bool unmarkOrders(Query& query, Connection& connection, const QString& userId, const QStringList& orderIds)
+{
+    if (orderIds.isEmpty())
+        return true;
+    try {
+        connection.beginTransaction();
+        query.setSql(QStringLiteral("update t_order set a_order_status = :OOS where a_user_id = :UID and a_order_id = "
+                                    ":OID and a_order_status = :NOS"));
+        query.setParam(QStringLiteral("UID"), userId);
+        query.setParam(QStringLiteral("OOS"), OrderStatusNew);
+        query.setParam(QStringLiteral("NOS"), OrderStatusSent);
+        for (const QString& orderId : orderIds) {
+            query.setParam(QStringLiteral("OID"), orderId);
+            query.execSql();
+        }
+        connection.commit();
+        return true;
+    } catch (const std::exception&) {
+        rollbackAfterFailure(connection);
+        return false;
+    }
+}
+
 } // namespace
 
 int syncDatabase(MainServices& mainForm, QWidget* owner, const std::function<void()>& closeQueries)
@@ -46,6 +87,7 @@ int syncDatabase(MainServices& mainForm, QWidget* owner, const std::function<voi
                                "\npoi clicca OK e SYNC nel dialogo seguente.");
     if (showSyncConfirmation(question, owner) != ConfirmResult)
         return 1;
+    QStringList markedOrders;
     if (QuorlaAgentConnection.isConnected()) {
         TmpADOQuery.close();
         // Inside a transaction still open the marking joins it; both are committed before the
@@ -54,6 +96,7 @@ int syncDatabase(MainServices& mainForm, QWidget* owner, const std::function<voi
         try {
             if (ownTransaction)
                 QuorlaAgentConnection.beginTransaction();
+            const QStringList orderIds = ordersToMark(TmpADOQuery, mainForm.getUserId());
             TmpADOQuery.setSql(QStringLiteral("update t_order set a_order_status = :NOS where a_user_id = :UID and "
                                               "a_order_status = :OOS and a_order_type = :OT"));
             TmpADOQuery.setParam(QStringLiteral("UID"), mainForm.getUserId());
@@ -63,6 +106,7 @@ int syncDatabase(MainServices& mainForm, QWidget* owner, const std::function<voi
             TmpADOQuery.execSql();
             if (ownTransaction)
                 QuorlaAgentConnection.commit();
+            markedOrders = orderIds;
         } catch (const std::exception&) {
             messageBox(_("Non e' possibile settare il flag ordine inviato."), _("Operazione database"), MsgIcon::Error,
                        {MsgOk});
@@ -83,6 +127,11 @@ int syncDatabase(MainServices& mainForm, QWidget* owner, const std::function<voi
     const QString folder = getOracleLiteHome();
     const QString program = synchronisationProgram(folder);
     if (!isProgram(program) || shellOpen(program, folder, owner) != 0) {
+        // Nothing left the machine: the orders stay editable and are sent by the next synchronisation.
+        if (!unmarkOrders(TmpADOQuery, QuorlaAgentConnection, mainForm.getUserId(), markedOrders))
+            mainForm.log(LogError, QStringLiteral("Main::syncDatabase()"),
+                         QStringLiteral("orders marked as sent though not sent: ") + markedOrders.join(u' '));
+        TmpADOQuery.close();
         messageBox(_("Non e' possibile lanciare il processo di sincronizzazione con il database."),
                    _("Aggiornamento database"), MsgIcon::Error, {MsgOk});
         return 1;
