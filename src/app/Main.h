@@ -50,8 +50,8 @@ public:
     QString sqlToDate(const QString& expression) const override;
     QString sqlNow() const override;
     QString sqlToday() const override;
-    double getFloatField(const Query& dataSet, const QString& fieldName) const override;
-    int getIntField(const Query& dataSet, const QString& fieldName) const override;
+    double getFloatField(const FieldReader& dataSet, const QString& fieldName) const override;
+    int getIntField(const FieldReader& dataSet, const QString& fieldName) const override;
     int getDatabaseType() const override;
 
     // Services for the other windows.

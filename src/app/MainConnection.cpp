@@ -110,12 +110,12 @@ QString TMainForm::sqlToday() const
     return ::sqlToday(settings.databaseType);
 }
 
-double TMainForm::getFloatField(const Query& dataSet, const QString& fieldName) const
+double TMainForm::getFloatField(const FieldReader& dataSet, const QString& fieldName) const
 {
     return dataSet.isNull(fieldName) ? 0.0 : dataSet.asFloat(fieldName);
 }
 
-int TMainForm::getIntField(const Query& dataSet, const QString& fieldName) const
+int TMainForm::getIntField(const FieldReader& dataSet, const QString& fieldName) const
 {
     return dataSet.isNull(fieldName) ? 0 : dataSet.asInteger(fieldName);
 }

@@ -15,8 +15,8 @@
 class Connection;
 class CustomerAddressObject;
 class CustomerObject;
+class FieldReader;
 class Log;
-class Query;
 class QWidget;
 
 class MainServices {
@@ -44,8 +44,8 @@ public:
     virtual QString sqlToDate(const QString& expression) const = 0;
     virtual QString sqlNow() const = 0;
     virtual QString sqlToday() const = 0;
-    virtual double getFloatField(const Query& dataSet, const QString& fieldName) const = 0;
-    virtual int getIntField(const Query& dataSet, const QString& fieldName) const = 0;
+    virtual double getFloatField(const FieldReader& dataSet, const QString& fieldName) const = 0;
+    virtual int getIntField(const FieldReader& dataSet, const QString& fieldName) const = 0;
     virtual int getDatabaseType() const = 0;
 
     // The run's user, agent, settings, connection, log and version.

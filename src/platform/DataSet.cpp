@@ -237,22 +237,17 @@ QVariant Query::value(const QString& field) const
     return currentRow()[index];
 }
 
-bool Query::isNull(const QString& field) const
-{
-    return value(field).isNull();
-}
-
-QString Query::asString(const QString& field) const
+QString FieldReader::asString(const QString& field) const
 {
     return variantToText(value(field));
 }
 
-double Query::asFloat(const QString& field) const
+double FieldReader::asFloat(const QString& field) const
 {
     return value(field).toDouble();
 }
 
-int Query::asInteger(const QString& field) const
+int FieldReader::asInteger(const QString& field) const
 {
     const QVariant v = value(field);
     return v.typeId() == QMetaType::Double ? static_cast<int>(v.toDouble()) : v.toInt();

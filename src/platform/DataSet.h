@@ -23,6 +23,22 @@ public:
 // The driver's text of the error, or fallback when the driver gives none.
 QString databaseErrorText(const QSqlError& error, const QString& fallback);
 
+// The fields of a data set's current row, read by their case-insensitive name: what a query and an
+// in-memory table have in common for the code that copies rows from one to the other.
+class FieldReader {
+public:
+    virtual ~FieldReader() = default;
+    // The value of a field of the current row; an unknown field or no current row throws DatabaseError.
+    virtual QVariant value(const QString& field) const = 0;
+    bool isNull(const QString& field) const { return value(field).isNull(); }
+    // The value as the program shows it (variantToText); NULL gives the empty text.
+    QString asString(const QString& field) const;
+    // NULL and texts that are no number give 0.
+    double asFloat(const QString& field) const;
+    // A floating-point value is cut to its integer part; NULL gives 0.
+    int asInteger(const QString& field) const;
+};
+
 // Rows and named columns held in memory: what grids and reports read, whatever the data set.
 class TabularData {
 public:
@@ -33,7 +49,7 @@ public:
     virtual const QVariant& cell(int row, int column) const = 0;
 };
 
-class Query : public TabularData {
+class Query : public TabularData, public FieldReader {
 public:
     using Row = QVector<QVariant>;
     using Bookmark = int;
@@ -81,11 +97,7 @@ public:
     int fieldIndex(const QString& name) const;
 
     // Fields of the current row; an unknown field name throws DatabaseError.
-    QVariant value(const QString& field) const;
-    bool isNull(const QString& field) const;
-    QString asString(const QString& field) const;
-    double asFloat(const QString& field) const;
-    int asInteger(const QString& field) const;
+    QVariant value(const QString& field) const override;
 
     // Direct access for grid models.
     const QVariant& cell(int row, int column) const override { return rows_[row][column]; }

@@ -1,5 +1,6 @@
 #include "MessageBox.h"
 
+#include "PlatformError.h"
 #include "Translation.h"
 
 #include <QApplication>
@@ -107,4 +108,16 @@ int messageBox(const QString& text, const QString& caption, MsgIcon icon, const 
 void showError(const QString& text)
 {
     messageDlg(text, MsgIcon::Error, {MsgOk});
+}
+
+bool runReportingErrors(const std::function<void()>& operation)
+{
+    try {
+        operation();
+        return true;
+    } catch (const SilentAbort&) {
+    } catch (const std::exception& error) {
+        showError(errorText(error));
+    }
+    return false;
 }

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 enum class MsgIcon { None, Error, Warning, Information, Question };
@@ -38,3 +40,7 @@ int messageBox(const QString& text, const QString& caption, MsgIcon icon, const 
 
 // An error box with an OK button.
 void showError(const QString& text);
+
+// Runs an operation the user started: a silent abort (SilentAbort) is dropped, any other error is
+// shown in an error box. Returns whether the operation ran through.
+bool runReportingErrors(const std::function<void()>& operation);

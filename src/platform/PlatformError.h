@@ -20,3 +20,15 @@ inline QString errorText(const std::exception& error)
 {
     return QString::fromUtf8(error.what());
 }
+
+// The silent abort: an event handler throws it to stop the operation that fired it (a post, a delete,
+// a new row). It is no failure to report: the grids and the windows' commands drop it without a message.
+class SilentAbort : public std::exception {
+public:
+    const char* what() const noexcept override { return "Operation aborted"; }
+};
+
+[[noreturn]] inline void abortSilently()
+{
+    throw SilentAbort();
+}

@@ -75,12 +75,12 @@ QString FakeMainServices::sqlToday() const
     return ::sqlToday(sqliteKind);
 }
 
-double FakeMainServices::getFloatField(const Query& dataSet, const QString& fieldName) const
+double FakeMainServices::getFloatField(const FieldReader& dataSet, const QString& fieldName) const
 {
     return dataSet.isNull(fieldName) ? 0.0 : dataSet.asFloat(fieldName);
 }
 
-int FakeMainServices::getIntField(const Query& dataSet, const QString& fieldName) const
+int FakeMainServices::getIntField(const FieldReader& dataSet, const QString& fieldName) const
 {
     return dataSet.isNull(fieldName) ? 0 : dataSet.asInteger(fieldName);
 }

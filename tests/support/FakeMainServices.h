@@ -40,8 +40,8 @@ public:
     QString sqlToDate(const QString& expression) const override;
     QString sqlNow() const override;
     QString sqlToday() const override;
-    double getFloatField(const Query& dataSet, const QString& fieldName) const override;
-    int getIntField(const Query& dataSet, const QString& fieldName) const override;
+    double getFloatField(const FieldReader& dataSet, const QString& fieldName) const override;
+    int getIntField(const FieldReader& dataSet, const QString& fieldName) const override;
     // The connection is SQLite's whatever the kind; a test may set another kind for the SQL it chooses.
     int getDatabaseType() const override { return databaseType; }
 
