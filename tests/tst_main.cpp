@@ -7,6 +7,7 @@
 #include "Login.h"
 #include "MainFormSupport.h"
 #include "Main.h"
+#include "MemTable.h"
 #include "Registry.h"
 #include "TestSupport.h"
 #include "Translation.h"
@@ -499,6 +500,19 @@ private slots:
         QCOMPARE(form->getFloatField(query, QStringLiteral("a_float")), 2.5);
         QCOMPARE(form->getIntField(query, QStringLiteral("a_int")), 7);
         QVERIFY_THROWS_EXCEPTION(DatabaseError, form->getIntField(query, QStringLiteral("a_missing")));
+
+        // The in-memory tables read the same way.
+        MemTable table;
+        table.addDecimalField(QStringLiteral("A_NONE"));
+        table.addDecimalField(QStringLiteral("A_FLOAT"));
+        table.open();
+        table.append();
+        table.fieldByName(QStringLiteral("A_FLOAT")).setAsFloat(7.5);
+        QCOMPARE(form->getFloatField(table, QStringLiteral("a_none")), 0.0);
+        QCOMPARE(form->getIntField(table, QStringLiteral("a_none")), 0);
+        QCOMPARE(form->getFloatField(table, QStringLiteral("a_float")), 7.5);
+        QCOMPARE(form->getIntField(table, QStringLiteral("a_float")), 7);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, form->getFloatField(table, QStringLiteral("a_missing")));
     }
 
 private:

@@ -21,30 +21,10 @@ bool isNumber(const QVariant& value)
     }
 }
 
-// Dates come typed from some drivers and as "yyyy-mm-dd[ hh:mm:ss]" texts from others.
-QDateTime toDateTime(const QVariant& value)
-{
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime();
-    if (value.typeId() == QMetaType::QDate)
-        return value.toDate().startOfDay();
-    const QString text = value.toString();
-    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-    if (!date.isValid())
-        return QDateTime();
-    const QTime time = QTime::fromString(text.mid(11, 8), QStringLiteral("hh:mm:ss"));
-    return QDateTime(date, time.isValid() ? time : QTime(0, 0));
-}
-
 QString dateToText(const QVariant& value)
 {
-    const QDateTime dateTime = toDateTime(value);
-    if (!dateTime.isValid())
-        return variantToText(value);
-    QString text = dateTime.date().toString(formatSettings().shortDateFormat);
-    if (dateTime.time() != QTime(0, 0))
-        text += u' ' + dateTime.time().toString(formatSettings().shortTimeFormat);
-    return text;
+    const QDateTime dateTime = variantToDateTime(value);
+    return dateTime.isValid() ? dateTimeToText(dateTime) : variantToText(value);
 }
 
 QString cellText(const QVariant& value, const GridColumn& column)

@@ -2,7 +2,9 @@
 // The process-wide format settings used by every conversion between numbers, dates and texts.
 
 #include <QChar>
+#include <QDateTime>
 #include <QString>
+#include <QVariant>
 
 #include <stdexcept>
 
@@ -27,6 +29,12 @@ QString floatToText(double value);
 // A number as text with this many decimals ("0.00" for two) and the decimal separator in force; a value
 // that rounds to zero shows without a sign.
 QString fixedToText(double value, int decimals);
+
+// A date value as it comes from a driver: typed, or a "yyyy-mm-dd[ hh:mm:ss]" text; invalid otherwise.
+QDateTime variantToDateTime(const QVariant& value);
+
+// A date as the short date, followed by the time of day when it is not midnight.
+QString dateTimeToText(const QDateTime& dateTime);
 
 // A text that is no number, refused by strToFloat.
 class ConvertError : public std::runtime_error {
