@@ -54,7 +54,7 @@ struct DBGridColumn {
     // Refuses typing.
     bool readOnly = false;
     // The cells' background; invalid for the grid's own.
-    QColor color;
+    QColor color = {};
     bool visible = true;
 };
 
@@ -100,6 +100,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -110,22 +111,28 @@ protected:
 private:
     friend class DBGridLink;
     bool handleKey(QKeyEvent* event);
-    bool handleNavigationKey(QKeyEvent* event);
-    bool runsWindowHandlers(QKeyEvent* event);
+    bool runWindowHandlers(QKeyEvent* event);
+    bool handleGridKey(QKeyEvent* event);
+    bool typeIntoEditor(QKeyEvent* event);
+    void editorEdited();
+    void applyEditorText();
     void moveDown();
     void moveUp();
-    void moveColumn(int step);
-    void cancelEdit();
+    void moveColumn(int step, bool wrap);
+    bool cancelEdit();
     void deleteWithConfirmation();
-    bool typeIntoEditor(QKeyEvent* event);
+    void selectColumn(int column);
     bool isColumnEditable(int column) const;
     bool isTypingKey(const QKeyEvent* event) const;
     bool isUntouchedAppendedRow() const;
+    bool leftTheGrid(const QFocusEvent* event) const;
     void cancelUntouchedAppendedRow();
+    MemField* fieldOf(int column) const;
     void followTable();
+    void fieldWritten(const MemField& field);
+    void showCurrentCell();
     void loadEditor();
     void placeEditor();
-    int firstVisibleColumn() const;
     int nextVisibleColumn(int column, int step) const;
 
     MemTable* table_ = nullptr;
@@ -133,8 +140,12 @@ private:
     DBGridLink* link_;
     QLineEdit* editor_;
     QList<DBGridColumn> columns_;
+    int selectedColumn_ = 0;
+    int shownRowCount_ = 0;
     bool readOnly_ = false;
     bool editorModified_ = false;
     // Set while the grid moves its own cursor to follow the table.
     bool following_ = false;
+    // Set while a key the grid received is handed on to its editor.
+    bool forwarding_ = false;
 };

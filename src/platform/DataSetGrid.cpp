@@ -33,6 +33,8 @@ QString cellText(const QVariant& value, const GridColumn& column)
         return QString();
     if (column.isDate)
         return dateToText(value);
+    if (!column.format.isEmpty() && isNumber(value))
+        return formatFloat(column.format, value.toDouble());
     if (column.decimals >= 0 && isNumber(value))
         return fixedToText(value.toDouble(), column.decimals);
     return variantToText(value);
@@ -79,6 +81,16 @@ void DataSetModel::refresh()
     endResetModel();
 }
 
+void DataSetModel::rowChanged(int row)
+{
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void DataSetModel::rowsChanged()
+{
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 void DataSetModel::mapFields()
 {
     fieldIndexes_.clear();
@@ -116,6 +128,8 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const
             if (colour.isValid())
                 return colour;
         }
+        if (columns_[index.column()].background.isValid())
+            return columns_[index.column()].background;
         return QVariant();
     default:
         return QVariant();

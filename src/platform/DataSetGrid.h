@@ -21,6 +21,10 @@ struct GridColumn {
     int decimals = -1;
     // A date column: shown as the short date, followed by the time of day when it is not midnight.
     bool isDate = false;
+    // Numbers after a formatFloat pattern ("0.000"); empty: as decimals says.
+    QString format = {};
+    // The cells' background, unless the row has a colour of its own; invalid: the grid's.
+    QColor background = {};
 };
 
 // The current row of a data set as a grid sees it: where it is (-1 without rows) and how to move it.
@@ -54,6 +58,9 @@ public:
     void setRowColour(std::function<QColor(int row)> colour) { rowColour_ = std::move(colour); }
     // Tells the views that the data set was opened again or refilled.
     void refresh();
+    // Tells the views that values changed: of one row, or of all rows (the number of rows is the same).
+    void rowChanged(int row);
+    void rowsChanged();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -235,7 +235,12 @@ bool MemField::isValidChar(QChar c) const
 
 MemTable::MemTable() = default;
 
-MemTable::~MemTable() = default;
+MemTable::~MemTable()
+{
+    const QList<MemTableLink*> links = links_;
+    for (MemTableLink* link : links)
+        link->dataSetDestroyed();
+}
 
 MemField& MemTable::addField(const QString& name, FieldKind kind, bool calculated, int size, int decimals)
 {

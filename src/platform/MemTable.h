@@ -172,6 +172,8 @@ public:
     virtual void dataSetChanged() {}
     // A field of the current row was written.
     virtual void recordChanged(const MemField& field) { (void)field; }
+    // The table is being destroyed (a window's tables may go before its controls): forget it.
+    virtual void dataSetDestroyed() {}
 };
 
 // The editable in-memory table with events.
