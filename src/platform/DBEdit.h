@@ -67,9 +67,12 @@ public:
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
-    void contentsChanged(int position, int removed, int added);
+    // How many characters typing may still add in place of the selection.
+    int room() const;
 
     std::unique_ptr<DBFieldLink> link_;
     int typedLengthLimit_ = 0;
