@@ -113,7 +113,6 @@ private:
     bool handleKey(QKeyEvent* event);
     bool runWindowHandlers(QKeyEvent* event);
     bool handleGridKey(QKeyEvent* event);
-    bool typeIntoEditor(QKeyEvent* event);
     void editorEdited();
     void applyEditorText();
     void moveDown();
