@@ -119,8 +119,8 @@ void DBGrid::setDataSet(MemTable* table)
         table_->addLink(link_);
     model_->setTable(table);
     shownRowCount_ = model_->rowCount();
-    showCurrentCell();
-    loadEditor();
+    // The columns take alignment and format from the fields of the new table.
+    setColumns(columns_);
 }
 
 void DBGrid::setColumns(const QList<DBGridColumn>& columns)
@@ -144,7 +144,8 @@ void DBGrid::setColumns(const QList<DBGridColumn>& columns)
             setColumnWidth(i, columns[i].width);
         setColumnHidden(i, !columns[i].visible);
     }
-    selectedColumn_ = std::max(0, nextVisibleColumn(-1, 1));
+    if (selectedColumn_ >= columns.size() || !columns[selectedColumn_].visible)
+        selectedColumn_ = std::max(0, nextVisibleColumn(-1, 1));
     showCurrentCell();
     loadEditor();
 }
