@@ -50,7 +50,7 @@ struct LoggedTable {
         };
         table.afterDelete = [this](MemTable&) { log << QStringLiteral("afterDelete"); };
         table.beforeScroll = [this](MemTable& t) {
-            log << QStringLiteral("beforeScroll ") + (t.isEmpty() ? QString() : t.fieldByName(QStringLiteral("A_ITEM_ID")).asString());
+            log << QStringLiteral("beforeScroll ") + t.fieldByName(QStringLiteral("A_ITEM_ID")).asString();
         };
         table.onCalcFields = [this](MemTable& t) {
             const double net = t.fieldByName(QStringLiteral("A_PRICE")).asFloat()
@@ -595,9 +595,12 @@ private slots:
         QCOMPARE(reader.asInteger(QStringLiteral("A_QUANTITY")), 7);
         QVERIFY(reader.isNull(QStringLiteral("A_PRICE")));
         QVERIFY_THROWS_EXCEPTION(DatabaseError, reader.value(QStringLiteral("A_MISSING")));
-        MemTable closed;
-        closed.addTextField(QStringLiteral("A"), 1);
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, closed.value(QStringLiteral("A")));
+        MemTable other;
+        other.addTextField(QStringLiteral("A"), 1);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, other.value(QStringLiteral("A")));
+        other.open();
+        QVERIFY(other.isNull(QStringLiteral("A")));
+        QCOMPARE(other.fieldByName(QStringLiteral("A")).asString(), QString());
     }
 };
 

@@ -28,7 +28,7 @@ QString databaseErrorText(const QSqlError& error, const QString& fallback);
 class FieldReader {
 public:
     virtual ~FieldReader() = default;
-    // The value of a field of the current row; an unknown field or no current row throws DatabaseError.
+    // The value of a field of the current row; an unknown field throws DatabaseError.
     virtual QVariant value(const QString& field) const = 0;
     bool isNull(const QString& field) const { return value(field).isNull(); }
     // The value as the program shows it (variantToText); NULL gives the empty text.

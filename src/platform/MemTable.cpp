@@ -352,9 +352,8 @@ QVariant MemTable::fieldValue(int index) const
     case DataSetState::Insert:
         return buffer_.values[index];
     default:
-        if (rows_.isEmpty())
-            throw DatabaseError(_("Nessun record corrente."));
-        return rows_[current_].values[index];
+        // As in the class library's data sets, the fields of an empty table read as NULL.
+        return rows_.isEmpty() ? QVariant() : rows_[current_].values[index];
     }
 }
 

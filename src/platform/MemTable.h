@@ -88,7 +88,7 @@ enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
 
 // A field of a MemTable. Reads and writes act on the table's current row: the row being edited or
 // inserted while the table is in edit or insert state, the row being computed inside the calculated-
-// fields event. Writing a data field needs the edit or insert state (else DatabaseError); a calculated
+// fields event. The fields of an empty table read as NULL; those of a closed table throw DatabaseError. Writing a data field needs the edit or insert state (else DatabaseError); a calculated
 // field may also be written inside the calculated-fields event.
 //
 // Every write of a data field, also one with the value the field already holds, in this order:
@@ -287,7 +287,7 @@ public:
     void updateRecord();
 
     // Fields of the current row by name (FieldReader), so getFloatField and getIntField read the table
-    // as they read a query.
+    // as they read a query; NULL on an empty table.
     QVariant value(const QString& field) const override;
 
     // The rows shown, the pending row in its place: what the grid draws.
