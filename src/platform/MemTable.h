@@ -88,8 +88,9 @@ enum class DataSetState { Inactive, Browse, Edit, Insert, CalcFields };
 
 // A field of a MemTable. Reads and writes act on the table's current row: the row being edited or
 // inserted while the table is in edit or insert state, the row being computed inside the calculated-
-// fields event. The fields of an empty table read as NULL; those of a closed table throw DatabaseError. Writing a data field needs the edit or insert state (else DatabaseError); a calculated
-// field may also be written inside the calculated-fields event.
+// fields event. The fields of an empty table read as NULL; those of a closed table throw DatabaseError.
+// Writing a data field needs the edit or insert state (else DatabaseError); a calculated field may
+// also be written inside the calculated-fields event.
 //
 // Every write of a data field, also one with the value the field already holds, in this order:
 // stores the value, marks the row modified, runs the table's calculated-fields event for the row, runs
@@ -189,9 +190,9 @@ public:
 //   exception goes on to the caller. onNewRecord may post the row itself (afterInsert then still runs)
 //   or cancel it (afterInsert does not run).
 // - post(): only in edit or insert state (else nothing): the controls hand over their text
-//   (MemTableLink::updateData); beforePost; the row is stored, state Browse; the calculated fields are
-//   computed; afterPost. When beforePost throws (abortSilently() for a silent refusal) the row stays in
-//   its state, unposted, and the exception goes on.
+//   (MemTableLink::updateData); beforePost; the calculated fields are computed and the row is stored,
+//   state Browse; afterPost. When beforePost throws (abortSilently() for a silent refusal) the row
+//   stays in its state, unposted, and the exception goes on.
 // - Moves (first, next, prior, last, setRecNo, gotoBookmark) and append/insert settle a pending edit
 //   first, as the class library's data sets do: the controls hand over their text, then a modified row
 //   is posted (with its events; a refusal stops the move) and an unmodified one is cancelled, so an
