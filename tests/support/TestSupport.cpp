@@ -228,28 +228,28 @@ QStringList orderStates(Connection& connection)
     return result;
 }
 
-QStringList gridColumn(QWidget* window, int section)
+QStringList gridColumn(QWidget* window, int section, const char* grid)
 {
-    QAbstractItemModel* model = component<DataSetGrid>(window, "rGrid")->model();
+    QAbstractItemModel* model = component<DataSetGrid>(window, grid)->model();
     QStringList values;
     for (int row = 0; row < model->rowCount(); ++row)
         values.append(model->index(row, section).data().toString());
     return values;
 }
 
-QStringList gridRow(QWidget* window, int row)
+QStringList gridRow(QWidget* window, int row, const char* grid)
 {
-    QAbstractItemModel* model = component<DataSetGrid>(window, "rGrid")->model();
+    QAbstractItemModel* model = component<DataSetGrid>(window, grid)->model();
     QStringList texts;
     for (int column = 0; column < model->columnCount(); ++column)
         texts.append(model->index(row, column).data().toString());
     return texts;
 }
 
-void selectGridRow(QWidget* window, int row)
+void selectGridRow(QWidget* window, int row, const char* grid)
 {
-    auto* grid = component<DataSetGrid>(window, "rGrid");
-    grid->setCurrentIndex(grid->model()->index(row, 0));
+    auto* view = component<DataSetGrid>(window, grid);
+    view->setCurrentIndex(view->model()->index(row, 0));
 }
 
 int currentGridRow(QWidget* window)

@@ -83,12 +83,12 @@ T* component(QObject* window, const char* name)
     return found;
 }
 
-// The texts of one column of a window's grid "rGrid", top to bottom.
-QStringList gridColumn(QWidget* window, int section = 0);
-// The texts of one row of a window's grid "rGrid", left to right.
-QStringList gridRow(QWidget* window, int row);
-// Makes a row of the window's grid "rGrid" the current one.
-void selectGridRow(QWidget* window, int row);
+// The texts of one column of a window's grid (a list window's "rGrid" unless named), top to bottom.
+QStringList gridColumn(QWidget* window, int section = 0, const char* grid = "rGrid");
+// The texts of one row of a window's grid, left to right.
+QStringList gridRow(QWidget* window, int row, const char* grid = "rGrid");
+// Makes a row of the window's grid the current one.
+void selectGridRow(QWidget* window, int row, const char* grid = "rGrid");
 // The current row of the window's grid "rGrid"; -1 without one.
 int currentGridRow(QWidget* window);
 // Clicks a window's button.

@@ -1,0 +1,299 @@
+#include "PriceDialog.h"
+
+#include "Article.h"
+#include "ComponentName.h"
+#include "DataSetGrid.h"
+#include "Dataobjects.h"
+#include "ListDialogParts.h"
+#include "MainServices.h"
+#include "MessageBox.h"
+#include "OrderPricing.h"
+#include "Translation.h"
+
+#include <QEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString priceSelect = QStringLiteral(
+    "select A_ZELTO_SALES_PRICE_ID, A_SALES_CODE, A_ITEM_ID, A_VARIANT_ID, A_UNIT_OF_MEASURE_CODE, "
+    "cast(coalesce(A_MIN_QUANTITY,0) as float) as A_MIN_QUANTITY, "
+    "cast(coalesce(A_UNIT_PRICE,0) as float) as A_UNIT_PRICE ");
+// The prices of one sales code (the customer's id or its price group).
+const QString salesCodePricesWithVariant = QStringLiteral(
+    " from t_sales_price where A_SALES_CODE = :SC and A_ITEM_ID = :IID and (A_VARIANT_ID is null or A_VARIANT_ID = :VID)");
+const QString salesCodePricesWithoutVariant =
+    QStringLiteral(" from t_sales_price where A_SALES_CODE = :SC and A_ITEM_ID = :IID and a_variant_id is null");
+// The general prices, for every customer.
+const QString generalPricesWithVariant = QStringLiteral(
+    " from t_sales_price where A_SALES_CODE is null and A_ITEM_ID = :IID and (A_VARIANT_ID is null or A_VARIANT_ID = :VID)");
+const QString generalPricesWithoutVariant =
+    QStringLiteral(" from t_sales_price where A_SALES_CODE is null and A_ITEM_ID = :IID and a_variant_id is null");
+
+const QString minQuantityField = QStringLiteral("A_MIN_QUANTITY");
+const QString unitPriceField = QStringLiteral("A_UNIT_PRICE");
+const QString minimumQuantityField = QStringLiteral("A_MINIMUM_QUANTITY");
+const QString discountField = QStringLiteral("A_DISCOUNT_PERC");
+const QString additionalDiscountField = QStringLiteral("A_ADDITIONAL_DISCOUNT_PERC");
+// The rule query's name of the additional discount.
+const QString ruleAdditionalDiscountField = QStringLiteral("a_additional_disc_perc");
+const QString priorityField = QStringLiteral("a_priority");
+
+const QString percentFormat = QStringLiteral("#.000");
+
+// Opens the query; a database error counts as no result. Whether it has rows.
+bool openGivingRows(Query& query)
+{
+    try {
+        query.open();
+    } catch (const DatabaseError&) {
+        query.close();
+    }
+    return query.isActive() && !query.isEmpty();
+}
+
+bool isPickKey(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
+}
+
+} // namespace
+
+TPriceDlg::TPriceDlg(QWidget* owner, MainServices* mainForm)
+    : CentredDialog(owner)
+    , mainForm(mainForm)
+    , PriceADOQuery(&mainForm->connection())
+    , DiscountADOQuery(&mainForm->connection())
+{
+    setObjectName(QStringLiteral("PriceDlg"));
+    setWindowTitle(N_("Prezzi "));
+    setWindowFlags(dialogWindowFlags);
+    DiscountkbmMemTable.addField(minimumQuantityField, SimpleMemTable::FieldType::Double);
+    DiscountkbmMemTable.addField(discountField, SimpleMemTable::FieldType::Double);
+    DiscountkbmMemTable.addField(additionalDiscountField, SimpleMemTable::FieldType::Double);
+    buildComponents();
+    FormCreate();
+}
+
+void TPriceDlg::buildComponents()
+{
+    ArticleIdEdit = named(new QLineEdit(this), "ArticleIdEdit");
+    VariantIdEdit = named(new QLineEdit(this), "VariantIdEdit");
+    auto* article = new QFormLayout;
+    for (QLineEdit* edit : {ArticleIdEdit, VariantIdEdit}) {
+        // The codes are shown, not typed.
+        edit->setReadOnly(true);
+        edit->setFocusPolicy(Qt::ClickFocus);
+    }
+    article->addRow(named(new QLabel(N_("Articolo"), this), "ArticleLabel"), ArticleIdEdit);
+    article->addRow(named(new QLabel(N_("Variante"), this), "VariantLabel"), VariantIdEdit);
+
+    PriceGroupBox = named(new QGroupBox(N_("Prezzi"), this), "PriceGroupBox");
+    PriceDBGrid = named(new DataSetGrid(PriceGroupBox), "PriceDBGrid");
+    PriceDBGrid->setDataSet(&PriceADOQuery);
+    DiscountLabel = named(new QLabel(N_("Sconti"), PriceGroupBox), "DiscountLabel");
+    DiscountDBGrid = named(new DataSetGrid(PriceGroupBox), "DiscountDBGrid");
+    DiscountDBGrid->setDataSet(&DiscountkbmMemTable);
+    auto* lists = new QVBoxLayout(PriceGroupBox);
+    lists->addWidget(PriceDBGrid, 1);
+    lists->addSpacing(4);
+    lists->addWidget(DiscountLabel);
+    lists->addWidget(DiscountDBGrid, 1);
+    for (DataSetGrid* grid : {PriceDBGrid, DiscountDBGrid})
+        grid->installEventFilter(this);
+
+    CancelBitBtn =
+        named(new QPushButton(QIcon(QStringLiteral(":/icons/cancel.svg")), N_("&Annulla"), this), "CancelBitBtn");
+    // Enter in the lists picks a row; it never cancels.
+    CancelBitBtn->setAutoDefault(false);
+    CancelBitBtn->setMinimumWidth(96);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(CancelBitBtn);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(article);
+    layout->addWidget(PriceGroupBox, 1);
+    layout->addLayout(buttons);
+    setMinimumSize(360, 420);
+    resize(400, 480);
+    PriceDBGrid->setFocus();
+
+    connect(CancelBitBtn, &QPushButton::clicked, this, [this] { done(2); });
+    connect(PriceDBGrid, &DataSetGrid::rowActivated, this, &TPriceDlg::PriceDBGridDblClick);
+    connect(DiscountDBGrid, &DataSetGrid::rowActivated, this, &TPriceDlg::DiscountDBGridDblClick);
+}
+
+void TPriceDlg::FormCreate()
+{
+    translateComponent(this);
+    PriceDBGrid->setColumns({
+        {minQuantityField, _("Quantitá"), 110, rightAligned},
+        {unitPriceField, _("Prezzo"), 0, rightAligned, -1, false, percentFormat},
+    });
+    DiscountDBGrid->setColumns({
+        {minimumQuantityField, _("Quantità"), 110, rightAligned},
+        {discountField, _("Skonto"), 100, rightAligned, -1, false, percentFormat},
+        {additionalDiscountField, _("Skonto add."), 0, rightAligned, -1, false, percentFormat},
+    });
+}
+
+int TPriceDlg::loadScales(const QString& itemId, const QString& variantId, const CustomerObject& customer,
+                          double quantity)
+{
+    priceCount = 0;
+    firstPriceMinQuantity = 0;
+    discountCount = 0;
+    lastDiscountMinQuantity = 0;
+    chosenQuantity = quantity;
+    ArticleIdEdit->setText(itemId);
+    VariantIdEdit->setText(variantId);
+
+    if (const Article* article = mainForm->findArticle(itemId, variantId)) {
+        loadPrices(itemId, variantId, customer);
+        loadDiscounts(itemId, variantId, article->getItemDiscountGroupId(), customer);
+    } else {
+        showError(_("Articolo non trovato."));
+    }
+    const bool hasChoice =
+        priceCount > 1 || discountCount > 1 || firstPriceMinQuantity > 1 || lastDiscountMinQuantity > 1;
+    return hasChoice ? 1 : 0;
+}
+
+void TPriceDlg::loadPrices(const QString& itemId, const QString& variantId, const CustomerObject& customer)
+{
+    const bool withVariant = !variantId.isEmpty();
+    PriceADOQuery.close();
+    PriceADOQuery.setSql(priceSelect + (withVariant ? salesCodePricesWithVariant : salesCodePricesWithoutVariant));
+    PriceADOQuery.setParam(QStringLiteral("IID"), itemId);
+    if (withVariant)
+        PriceADOQuery.setParam(QStringLiteral("VID"), variantId);
+    // The first level with prices wins: the customer's own, its price group's, the general ones.
+    bool found = false;
+    for (const QString& salesCode : {customer.getCustomerId(), customer.getCustomerPriceGroupId()}) {
+        PriceADOQuery.setParam(QStringLiteral("SC"), salesCode);
+        found = openGivingRows(PriceADOQuery);
+        if (found)
+            break;
+    }
+    if (!found) {
+        PriceADOQuery.setSql(priceSelect + (withVariant ? generalPricesWithVariant : generalPricesWithoutVariant));
+        openGivingRows(PriceADOQuery);
+    }
+    priceCount = PriceADOQuery.isActive() ? PriceADOQuery.recordCount() : 0;
+    if (priceCount > 0)
+        firstPriceMinQuantity = PriceADOQuery.asFloat(minQuantityField);
+    PriceDBGrid->refresh();
+}
+
+void TPriceDlg::loadDiscounts(const QString& itemId, const QString& variantId, const QString& itemDiscountGroupId,
+                              const CustomerObject& customer)
+{
+    DiscountADOQuery.close();
+    DiscountADOQuery.setSql(buildDiscountQuery(*mainForm, variantId, anyQuantity));
+    bindDiscountParameters(DiscountADOQuery, itemId, variantId, itemDiscountGroupId, customer, anyQuantity);
+    openGivingRows(DiscountADOQuery);
+    copyBestDiscountRows();
+    DiscountDBGrid->refresh();
+}
+
+// The rules come best first; only those of the best priority are shown, largest minimum quantity first.
+void TPriceDlg::copyBestDiscountRows()
+{
+    DiscountkbmMemTable.open();
+    DiscountkbmMemTable.emptyTable();
+    int shownPriority = 0;
+    for (DiscountADOQuery.first(); DiscountADOQuery.isActive() && !DiscountADOQuery.eof(); DiscountADOQuery.next()) {
+        const int priority = DiscountADOQuery.asInteger(priorityField);
+        if (discountCount > 0 && priority != shownPriority)
+            break;
+        const double minimumQuantity = DiscountADOQuery.asFloat(minimumQuantityField);
+        DiscountkbmMemTable.append();
+        DiscountkbmMemTable.setValue(minimumQuantityField, minimumQuantity);
+        DiscountkbmMemTable.setValue(discountField, DiscountADOQuery.asFloat(discountField));
+        DiscountkbmMemTable.setValue(additionalDiscountField, DiscountADOQuery.asFloat(ruleAdditionalDiscountField));
+        shownPriority = priority;
+        ++discountCount;
+        lastDiscountMinQuantity = minimumQuantity;
+    }
+    DiscountkbmMemTable.first();
+}
+
+double TPriceDlg::getChosenQuantity()
+{
+    return chosenQuantity;
+}
+
+// A picked row closes the window with OK; an empty list gives quantity 0, which the opener ignores.
+void TPriceDlg::PriceDBGridDblClick()
+{
+    chosenQuantity = PriceADOQuery.isActive() && !PriceADOQuery.isEmpty() ? PriceADOQuery.asFloat(minQuantityField) : 0;
+    done(1);
+}
+
+void TPriceDlg::DiscountDBGridDblClick()
+{
+    chosenQuantity =
+        DiscountkbmMemTable.recordCount() > 0 ? DiscountkbmMemTable.asFloat(minimumQuantityField) : 0;
+    done(1);
+}
+
+bool TPriceDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (isPickKey(event)) {
+        if (watched == PriceDBGrid) {
+            PriceDBGridDblClick();
+            return true;
+        }
+        if (watched == DiscountDBGrid) {
+            DiscountDBGridDblClick();
+            return true;
+        }
+    }
+    return CentredDialog::eventFilter(watched, event);
+}
+
+void TPriceDlg::FormClose()
+{
+    DiscountADOQuery.close();
+    PriceADOQuery.close();
+    DiscountkbmMemTable.emptyTable();
+    // The grids must not go on showing rows that are gone.
+    PriceDBGrid->refresh();
+    DiscountDBGrid->refresh();
+}
+
+void TPriceDlg::reject()
+{
+    done(2);
+}
+
+void TPriceDlg::done(int result)
+{
+    FormClose();
+    CentredDialog::done(result);
+}
+
+int showPriceDialog(QWidget* owner, MainServices* mainForm, const QString& itemId, const QString& variantId,
+                    const CustomerObject& customer, double& quantity, bool showAlways)
+{
+    TPriceDlg dialog(owner, mainForm);
+    const int choice = dialog.loadScales(itemId, variantId, customer, quantity);
+    if (!showAlways && choice <= 0)
+        return 1;
+    const int result = runModal(dialog);
+    if (result == 1 && dialog.getChosenQuantity() > 0)
+        quantity = dialog.getChosenQuantity();
+    return result;
+}
