@@ -63,7 +63,7 @@ public:
     QString getVersionString() const override;
     Log* getLog() const override;
     Connection& connection() override { return QuorlaAgentConnection; }
-    // The next number of the user's counter tableName; 0 or the unsaved number on failure.
+    // The next number of the user's counter tableName, stored before it is handed out; 0 on failure.
     int getSequence(const QString& tableName, const QString& userId) override;
 
     // Articles, from the cache: the first request for an item reads all its variants, later ones are
