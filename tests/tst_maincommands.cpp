@@ -77,8 +77,7 @@ private slots:
         }
         QCOMPARE(captions, QStringList({"Lista &Clienti", "Lista &Ordini", "&Nuovo", "S&ituazione Ordini",
                                         "&Righe Inevase", "S&tatistiche", "&Sincronizza", "&Esci"}));
-        // Only the windows the program has can be opened yet.
-        QCOMPARE(enabled, QList<bool>({true, true, false, true, true, true, true, true}));
+        QCOMPARE(enabled, QList<bool>({true, true, true, true, true, true, true, true}));
     }
 
     void commandsOpenTheirWindows_data()

@@ -78,8 +78,7 @@ public:
     // Reads all variants of the item into the cache unless it holds the item already; returns 1.
     int loadArticles(const QString& itemId) override;
 
-    // Openers of the windows of the subsystems. The order window is not part of the program yet:
-    // showOrderForm opens nothing and returns 0.
+    // Openers of the windows of the subsystems.
     int showOrderForm(const QString& orderId, CustomerObject* customer, bool readOnly, int databaseType,
                       QWidget* owner) override;
     int showCustomerLedger(QString& comment, const QString& agentId, const QString& customerId,
@@ -130,7 +129,12 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
+    // The new-order command: the agent chooses the customer, then the order window opens for a new order;
+    // 0.
+    virtual int newOrder();
+
 private slots:
+    void NewActionExecute();
     void ListOrdersActionExecute();
     void CustomerActionExecute();
     void OrdersSituationActionExecute();

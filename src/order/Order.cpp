@@ -141,16 +141,16 @@ QIcon programIcon(const char* file)
 TOrderForm::TOrderForm(const QString& orderId, MainServices* mainForm, QWidget* owner, int databaseKind,
                        bool readOnly, const CustomerObject& customer)
     : QDialog(owner)
-    , orderId(orderId)
-    , customer(customer)
-    , readOnly(readOnly)
-    , databaseKind(databaseKind)
-    , mainForm(mainForm)
     , OrderADOQuery(&mainForm->connection())
     , LineItemADOQuery(&mainForm->connection())
     , CustomerADOQuery(&mainForm->connection())
     , TmpADOQuery(&mainForm->connection())
     , RecalculateOrderTotalADOQuery(&mainForm->connection())
+    , orderId(orderId)
+    , customer(customer)
+    , readOnly(readOnly)
+    , databaseKind(databaseKind)
+    , mainForm(mainForm)
 {
     setObjectName(QStringLiteral("OrderForm"));
     setWindowTitle(N_("Ordini"));

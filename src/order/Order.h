@@ -95,6 +95,15 @@ public:
     void LineItemMemTableBeforeDelete();
     void LineItemMemTableCalcFields();
 
+    // The window's data components.
+    MemTable OrderMemTable;
+    MemTable LineItemMemTable;
+    Query OrderADOQuery;
+    Query LineItemADOQuery;
+    Query CustomerADOQuery;
+    Query TmpADOQuery;
+    Query RecalculateOrderTotalADOQuery;
+
 public slots:
     void deleteRowBitBtnClick();
 
@@ -144,13 +153,6 @@ private:
     bool articleEventsEnabled = true;
     bool shown = false;
 
-    MemTable OrderMemTable;
-    MemTable LineItemMemTable;
-    Query OrderADOQuery;
-    Query LineItemADOQuery;
-    Query CustomerADOQuery;
-    Query TmpADOQuery;
-    Query RecalculateOrderTotalADOQuery;
 
     DBGrid* OrderDBGrid = nullptr;
     QToolBar* ToolBar1 = nullptr;
