@@ -85,6 +85,7 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("window");
         QTest::newRow("customers") << "CustomerAction" << "CustomerDialog";
+        QTest::newRow("new order: the customer first") << "NewAction" << "CustomerDialog";
         QTest::newRow("orders") << "ListOrdersAction" << "OrdersDialog";
         QTest::newRow("order situation") << "OrdersSituationAction" << "SalesHeaderDialog";
         QTest::newRow("open lines") << "InevaseAction" << "OpenItemsDialog";

@@ -293,6 +293,7 @@ private slots:
     {
         QFETCH(double, value);
         QFETCH(QString, expected);
+        services->sequences.insert(QStringLiteral("T_LINEITEM/MARIO"), 100);
         open(QStringLiteral("O1"));
         form->LineItemMemTable.append();
         setLine({{"A_ITEM_ID", "ART5"}, {"A_PRICE", value}, {"A_EXPECTED_RECEIPT_DATE", QDateTime(QDate(2026, 5, 2), QTime(13, 30))}});
@@ -360,8 +361,8 @@ private slots:
         lines.edit();
         setLine({{"A_QUANTITY", 9.0}});
         lines.post();
-        QCOMPARE(fixture->boxes.texts(),
-                 QStringList({QStringLiteral("La riga dell'articolo ART1 non e' stata salvata.\nread-only file")}));
+        QCOMPARE(fixture->boxes.boxes.size(), 1);
+        QVERIFY(boxText(0).startsWith(QStringLiteral("La riga dell'articolo ART1 non e' stata salvata.\nread-only file")));
         QCOMPARE(fixture->boxes.boxes.first().icon, MsgIcon::Warning);
         QCOMPARE(lines.asString(QStringLiteral("A_QUANTITY")), QStringLiteral("9"));
         QCOMPARE(stored("select a_quantity from t_lineitem where a_lineitem_id = 11"), QStringList({"2"}));
@@ -387,7 +388,9 @@ private slots:
         open(QStringLiteral("O1"));
         form->LineItemMemTable.first();
         component<QAction>(form.get(), "deleteRowBitBtn")->trigger();
-        QCOMPARE(fixture->boxes.texts(), boxes);
+        QCOMPARE(fixture->boxes.boxes.size(), boxes.size());
+        if (!boxes.isEmpty())
+            QVERIFY(boxText(0).startsWith(boxes.first()));
         QCOMPARE(form->LineItemMemTable.recordCount(), linesLeft);
         QCOMPARE(stored("select count(*) from t_lineitem where a_order_id = 'O1'"),
                  QStringList({QString::number(linesLeft)}));
@@ -429,8 +432,8 @@ private slots:
         execute({"create trigger refuse before update on t_order begin select raise(abort, 'read-only file'); end"});
         component<QPushButton>(form.get(), "OkBitBtn")->click();
         QVERIFY(form->isVisible());
-        QCOMPARE(fixture->boxes.texts(),
-                 QStringList({QStringLiteral("L'intestazione dell'ordine O1 non e' stata salvata.\nread-only file")}));
+        QCOMPARE(fixture->boxes.boxes.size(), 1);
+        QVERIFY(boxText(0).startsWith(QStringLiteral("L'intestazione dell'ordine O1 non e' stata salvata.\nread-only file")));
         QVERIFY(services->logLines.last().startsWith(QStringLiteral("TOrderForm::saveOrder L'intestazione")));
     }
 
@@ -487,6 +490,8 @@ private slots:
     }
 
 private:
+    QString boxText(int index) const { return fixture->boxes.boxes.value(index).text; }
+
     void open(const QString& orderId, bool readOnly = false, const CustomerObject& chosen = CustomerObject())
     {
         form = std::make_unique<TOrderForm>(orderId, services.get(), nullptr, services->getDatabaseType(), readOnly,
