@@ -214,6 +214,16 @@ private slots:
         QCOMPARE(form->OrderMemTable.rowCountShown(), 0);
     }
 
+    void unreadableHeaderLocksTheWindow()
+    {
+        TOrderForm window(QStringLiteral("O1"), services.get(), nullptr, 2, false, CustomerObject());
+        window.OrderADOQuery.setSql(QStringLiteral("select * from no_such_table where a_order_id = :OID"));
+        window.show();
+        QCOMPARE(fixture->boxes.texts(), QStringList({loadError}));
+        QVERIFY(window.isReadOnly());
+        QCOMPARE(window.LineItemMemTable.recordCount(), 3);
+    }
+
     void unreadableLinesLeaveTheHeader()
     {
         execute({"alter table t_lineitem rename to t_lineitem_old"});

@@ -494,7 +494,8 @@ void TOrderForm::loadOrder()
     loading = false;
     openCustomerQuery();
 
-    if (orderId.isEmpty() || result > 0) {
+    // A header that could not be read cannot be stored either.
+    if (orderId.isEmpty() || result > 0 || OrderMemTable.isEmpty()) {
         messageBox(_("Errore durante il caricamento di un ordine. Prego chiudere la finestra."),
                    _("Caricamento ordine"), MsgIcon::Warning, {MsgOk});
         // Nothing may be stored for an order that was not created or not found.
