@@ -137,6 +137,22 @@ void BM_RawSqliteRead(benchmark::State& state)
     state.counters["lines"] = lines;
 }
 
+// The window's own header and line queries opened through the program's data layer: what the window
+// costs beyond them is the copy into its tables and the showing.
+void BM_OrderQueries(benchmark::State& state)
+{
+    TOrderForm window(orderId, &environment->form(), nullptr, 2, false, CustomerObject());
+    int lines = 0;
+    for (auto _ : state) {
+        for (Query* query : {&window.OrderADOQuery, &window.LineItemADOQuery}) {
+            query->setParam(QStringLiteral("OID"), orderId);
+            query->open();
+        }
+        lines = window.LineItemADOQuery.recordCount();
+    }
+    state.counters["lines"] = lines;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -152,6 +168,7 @@ int main(int argc, char** argv)
         Environment shared;
         environment = &shared;
         benchmark::RegisterBenchmark("BM_RawSqliteRead", BM_RawSqliteRead)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_OrderQueries", BM_OrderQueries)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_OpenOrderWindow", BM_OpenOrderWindow)->Unit(benchmark::kMillisecond);
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();

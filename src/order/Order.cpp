@@ -605,6 +605,7 @@ int TOrderForm::openOrder(const QString& id)
         OrderADOQuery.close();
     }
     LineItemADOQuery.setParam(QStringLiteral("OID"), id);
+    lineCopy.clear();
     try {
         LineItemADOQuery.open();
     } catch (const DatabaseError&) {
@@ -642,18 +643,51 @@ int TOrderForm::copyOrderLine()
 {
     if (LineItemADOQuery.isEmpty())
         return 1;
+    if (lineCopy.empty())
+        planLineCopy();
     LineItemMemTable.append();
-    LineItemMemTable.fieldByName(QStringLiteral("A_LINEITEM_ID"))
-        .setValue(getIntField(LineItemADOQuery, QStringLiteral("A_LINEITEM_ID")));
-    for (const char* name : lineValueFields)
-        LineItemMemTable.fieldByName(field(name)).setValue(LineItemADOQuery.value(field(name)));
-    for (const char* name : lineNumberFields)
-        LineItemMemTable.fieldByName(field(name)).setValue(getFloatField(LineItemADOQuery, field(name)));
-    const QVariant receipt = LineItemADOQuery.value(QStringLiteral("A_EXPECTED_RECEIPT_DATE"));
-    if (!receipt.isNull())
-        LineItemMemTable.fieldByName(QStringLiteral("A_EXPECTED_RECEIPT_DATE")).setValue(receipt);
+    // The calculated fields are computed once, when the row is posted, not after every field.
+    copyingLine = true;
+    const int row = LineItemADOQuery.recNo();
+    for (const CopiedField& copied : lineCopy) {
+        const QVariant& value = LineItemADOQuery.cell(row, copied.column);
+        switch (copied.kind) {
+        case CopiedField::AsStored:
+            copied.field->setValue(value);
+            break;
+        case CopiedField::AsNumber:
+            copied.field->setValue(value.isNull() ? 0.0 : value.toDouble());
+            break;
+        case CopiedField::AsInteger:
+            copied.field->setValue(value.isNull() ? 0 : static_cast<int>(value.toDouble()));
+            break;
+        case CopiedField::UnlessNull:
+            if (!value.isNull())
+                copied.field->setValue(value);
+            break;
+        }
+    }
+    copyingLine = false;
     LineItemADOQuery.next();
     return 0;
+}
+
+// Which line field takes which column of the line query, and how: texts as stored, NULL included;
+// numbers as getFloatField and getIntField read them, NULL as 0; the date only when there is one.
+void TOrderForm::planLineCopy()
+{
+    auto plan = [this](const char* name, CopiedField::Kind kind) {
+        const int column = LineItemADOQuery.fieldIndex(field(name));
+        if (column < 0)
+            throw DatabaseError(_("Campo non trovato: ") + field(name));
+        lineCopy.push_back({&LineItemMemTable.fieldByName(field(name)), column, kind});
+    };
+    plan("A_LINEITEM_ID", CopiedField::AsInteger);
+    for (const char* name : lineValueFields)
+        plan(name, CopiedField::AsStored);
+    for (const char* name : lineNumberFields)
+        plan(name, CopiedField::AsNumber);
+    plan("A_EXPECTED_RECEIPT_DATE", CopiedField::UnlessNull);
 }
 
 int TOrderForm::copyOrderTotals()

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class DBEdit;
 class DBGrid;
@@ -134,6 +135,7 @@ private:
     bool orderExists(const QString& id);
     // The order id stored with the user's line; none when the line is not stored.
     std::optional<QString> storedOrderOfLine(int lineId, const QString& userId);
+    void planLineCopy();
     // Binds the line's field to the parameter as it is, NULL included.
     void bindLineValue(const QString& parameter, const char* fieldName);
 
@@ -152,6 +154,16 @@ private:
     bool skipArticleChange = false;
     bool articleEventsEnabled = true;
     bool shown = false;
+    bool copyingLine = false;
+
+    // How copyOrderLine takes a column of the line query into a field.
+    struct CopiedField {
+        enum Kind { AsStored, AsNumber, AsInteger, UnlessNull };
+        MemField* field;
+        int column;
+        Kind kind;
+    };
+    std::vector<CopiedField> lineCopy;
 
 
     DBGrid* OrderDBGrid = nullptr;
