@@ -420,6 +420,58 @@ private slots:
         QCOMPARE(stored("select a_order_id from t_lineitem where a_lineitem_id = 1"), QStringList({"O2"}));
     }
 
+    void gridShowsTheLineColumns()
+    {
+        open(QStringLiteral("O1"));
+        auto* grid = component<DBGrid>(form.get(), "OrderDBGrid");
+        QStringList titles;
+        QStringList editable;
+        for (int column = 0; column < grid->columns().size(); ++column) {
+            const DBGridColumn& shown = grid->columns()[column];
+            titles.append(grid->model()->headerData(column, Qt::Horizontal).toString());
+            if (!shown.readOnly && shown.color == skyBlue())
+                editable.append(shown.field);
+            QCOMPARE(grid->isColumnHidden(column), !shown.visible);
+        }
+        QCOMPARE(titles, QStringList({"Articolo", "Variante", "Descrizione", "Descrizione Variante", "Quantitá", "Udm",
+                                      "Prz. unit.", "S.1", "S.2", "Prezzo net.", "Totale", "Prezzo ven.", "es.",
+                                      "s.ord.", "Magazz.", "Ord.clie", "Ord.forn.", "Data disp.", "Catalogo", "Stg."}));
+        QCOMPARE(editable, QStringList({"A_ITEM_ID", "A_VARIANT_ID", "A_QUANTITY", "A_DISCOUNT2"}));
+        QVERIFY(grid->isColumnHidden(11));
+        QCOMPARE(grid->model()->index(0, 6).data().toString(), QStringLiteral("10.000"));
+    }
+
+    // A quantity typed into the grid reaches the line and is stored when the window closes with OK.
+    void typedQuantityIsStoredOnOk()
+    {
+        open(QStringLiteral("O1"));
+        auto* grid = component<DBGrid>(form.get(), "OrderDBGrid");
+        grid->setFocus();
+        form->LineItemMemTable.first();
+        grid->setSelectedIndex(4);
+        QTest::keyClick(grid, Qt::Key_Backspace);
+        QTest::keyClicks(grid, QStringLiteral("7"));
+        component<QPushButton>(form.get(), "OkBitBtn")->click();
+        QCOMPARE(form->result(), 1);
+        QCOMPARE(stored("select a_quantity from t_lineitem where a_lineitem_id = 11"), QStringList({"7"}));
+    }
+
+    // Down on the last line appends one with a new id; leaving it untouched cancels it and stores nothing.
+    void downOnTheLastLineAppendsALine()
+    {
+        services->sequences.insert(QStringLiteral("T_LINEITEM/MARIO"), 40);
+        open(QStringLiteral("O1"));
+        auto* grid = component<DBGrid>(form.get(), "OrderDBGrid");
+        grid->setFocus();
+        form->LineItemMemTable.last();
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(form->LineItemMemTable.rowCountShown(), 4);
+        QCOMPARE(form->LineItemMemTable.asString(QStringLiteral("A_LINEITEM_ID")), QStringLiteral("41"));
+        QTest::keyClick(grid, Qt::Key_Up);
+        QCOMPARE(form->LineItemMemTable.rowCountShown(), 3);
+        QCOMPARE(stored("select count(*) from t_lineitem where a_order_id = 'O1'"), QStringList({"3"}));
+    }
+
     // Closing.
 
     void okStoresTheHeaderAndKeepsNull()

@@ -110,25 +110,26 @@ void openEmpty(MemTable& table)
         table.open();
 }
 
-// The columns the agent types in are sky-blue; the calculated ones refuse typing by themselves.
+// The columns the agent types in are sky-blue; the calculated ones refuse typing by themselves. Titles
+// are translated when the window is made.
 DBGridColumn editColumn(const QString& fieldName, const char* title, int width)
 {
-    return {fieldName, QString::fromUtf8(title), width, false, skyBlue(), true};
+    return {fieldName, _(title), width, false, skyBlue(), true};
 }
 
 DBGridColumn readOnlyColumn(const QString& fieldName, const char* title, int width)
 {
-    return {fieldName, QString::fromUtf8(title), width, true, QColor(), true};
+    return {fieldName, _(title), width, true, QColor(), true};
 }
 
 DBGridColumn calculatedColumn(const QString& fieldName, const char* title, int width)
 {
-    return {fieldName, QString::fromUtf8(title), width, false, QColor(), true};
+    return {fieldName, _(title), width, false, QColor(), true};
 }
 
 DBGridColumn hiddenColumn(const QString& fieldName, const char* title)
 {
-    return {fieldName, QString::fromUtf8(title), 0, true, QColor(), false};
+    return {fieldName, _(title), 0, true, QColor(), false};
 }
 
 QIcon programIcon(const char* file)
