@@ -259,8 +259,8 @@ void TOrderForm::buildLayout()
     OrderDBGrid->setColumns({
         editColumn(QStringLiteral("A_ITEM_ID"), N_("Articolo"), 80),
         editColumn(QStringLiteral("A_VARIANT_ID"), N_("Variante"), 64),
-        readOnlyColumn(QStringLiteral("A_ITEM_DESCRIPTION"), N_("Descrizione"), 190),
-        readOnlyColumn(QStringLiteral("A_VARIANT_DESCRIPTION"), N_("Descrizione Variante"), 150),
+        readOnlyColumn(QStringLiteral("A_ITEM_DESCRIPTION"), N_("Descrizione"), 260),
+        readOnlyColumn(QStringLiteral("A_VARIANT_DESCRIPTION"), N_("Descrizione Variante"), 160),
         editColumn(QStringLiteral("A_QUANTITY"), N_("Quantitá"), 64),
         readOnlyColumn(QStringLiteral("A_UNIT_OF_MEASURE_CODE"), N_("Udm"), 40),
         readOnlyColumn(QStringLiteral("A_PRICE"), N_("Prz. unit."), 72),
@@ -351,7 +351,7 @@ QWidget* TOrderForm::buildKeyHelp()
 
 QWidget* TOrderForm::buildCustomerPanel()
 {
-    auto* box = named(new QGroupBox(N_("Cliente"), this), "CustomerGroupBox");
+    auto* box = named(new QGroupBox(this), "CustomerGroupBox");
     auto* layout = new QGridLayout(box);
     auto edit = [box](const char* name, auto* dataSet, const char* fieldName) {
         auto* dbEdit = named(new DBEdit(box), name);
@@ -403,7 +403,7 @@ QWidget* TOrderForm::buildCustomerPanel()
 
 QWidget* TOrderForm::buildTotalsPanel()
 {
-    auto* box = named(new QGroupBox(N_("Totali"), this), "TotalsGroupBox");
+    auto* box = named(new QGroupBox(this), "TotalsGroupBox");
     auto* layout = new QFormLayout(box);
     auto total = [this, box](const char* name, const char* fieldName) {
         auto* dbEdit = named(new DBEdit(box), name);
