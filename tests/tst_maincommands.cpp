@@ -1,10 +1,12 @@
 // The main window's commands: menu, tool bar, and the commands whose windows the program has.
 
 #include "Main.h"
+#include "Order.h"
 #include "Registry.h"
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QDate>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -104,6 +106,30 @@ private slots:
         });
         component<QAction>(form.get(), action.toLatin1().constData())->trigger();
         QCOMPARE(opened, window);
+    }
+
+    // The new order as a new user meets it: the customer chosen in the list, then the order window with
+    // the new order's header stored; Cancel keeps it.
+    void newOrderCreatesTheHeaderForTheChosenCustomer()
+    {
+        TestFixture::execute(database, {"insert into t_customer (a_customer_id, a_name, a_agent_id, a_blocked) values "
+                                        "('C001', 'Delta Srl', '007', '0')"});
+        storeSetting(programSettingsKey, QStringLiteral("DatabaseType"), QStringLiteral("2"));
+        form->readRegistry();
+        QString shownOrder;
+        whenModalShown([&](QWidget* customers) {
+            selectGridRow(customers, 0);
+            press(customers, "OkBitBtn");
+            whenModalShown([&](QWidget* order) {
+                shownOrder = qobject_cast<TOrderForm*>(order)->getOrderId();
+                press(order, "CancelBitBtn");
+            });
+        });
+        component<QAction>(form.get(), "NewAction")->trigger();
+        QCOMPARE(fixture->boxes.boxes.size(), 0);
+        const QString expected = QDate::currentDate().toString(QStringLiteral("yy")) + QStringLiteral("QUORLAAGENT0001");
+        QCOMPARE(shownOrder, expected);
+        QCOMPARE(orderStates(form->connection()), QStringList({expected + QStringLiteral("=1")}));
     }
 
     void agentCommandKeepsTheAgentWhenClosed_data()
