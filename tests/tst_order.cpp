@@ -509,6 +509,30 @@ private slots:
         QCOMPARE(stored("select a_comment is null from t_order where a_order_id = 'O1'"), QStringList({"1"}));
     }
 
+    // Esc in the order comment closes as OK and stores the comment; Esc in the grid with nothing to
+    // cancel closes as Cancel; Enter in the grid leaves the window open.
+    void keysThatClose()
+    {
+        open(QStringLiteral("O1"));
+        auto* grid = component<DBGrid>(form.get(), "OrderDBGrid");
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY(form->isVisible());
+        auto* memo = component<DBMemo>(form.get(), "CommentDBMemo");
+        memo->setFocus();
+        QTest::keyClicks(memo, QStringLiteral("Nota"));
+        QTest::keyClick(memo, Qt::Key_Escape);
+        QCOMPARE(form->result(), 1);
+        QCOMPARE(stored("select a_comment from t_order where a_order_id = 'O1'"), QStringList({"Nota"}));
+
+        open(QStringLiteral("O1"));
+        grid = component<DBGrid>(form.get(), "OrderDBGrid");
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QCOMPARE(form->result(), 2);
+        QVERIFY(!form->isVisible());
+    }
+
     void readOnlyWindowWritesNothing()
     {
         execute({"create trigger refuse before update on t_order begin select raise(abort, 'written'); end"});

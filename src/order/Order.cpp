@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -388,6 +389,7 @@ QWidget* TOrderForm::buildCustomerPanel()
     CommentDBMemo->setDataField(&OrderMemTable, QStringLiteral("A_COMMENT"));
     CommentDBMemo->setTypedLengthLimit(750);
     CommentDBMemo->setMaximumHeight(64);
+    CommentDBMemo->installEventFilter(this);
     layout->addWidget(label(N_("Commento all' ordine")), 0, 4);
     layout->addWidget(CommentDBMemo, 1, 4, 3, 1);
     PaymentCommentDBEdit = named(new DBEdit(box), "PaymentCommentDBEdit");
@@ -788,6 +790,32 @@ void TOrderForm::writeLog(const QString& label, const QString& text) const
 
 // ---------------------------------------------------------------------------------------------------
 // Closing
+
+bool TOrderForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == CommentDBMemo) {
+        if (event->type() == QEvent::FocusOut)
+            CommentDBMemoExit();
+        else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            CommentDBMemoKeyPress(static_cast<QKeyEvent*>(event));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TOrderForm::CommentDBMemoExit()
+{
+    if (!readOnly)
+        postPending(OrderMemTable);
+}
+
+void TOrderForm::CommentDBMemoKeyPress(QKeyEvent* event)
+{
+    event->accept();
+    if (postPending(OrderMemTable))
+        done(MsgOk);
+}
 
 void TOrderForm::reject()
 {

@@ -109,6 +109,7 @@ public slots:
     void deleteRowBitBtnClick();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
     void reject() override;
@@ -116,6 +117,9 @@ protected:
 private:
     void FormCreate();
     void FormShow();
+    // Leaving the order comment keeps it in the header row; Esc there closes the window as OK does.
+    void CommentDBMemoExit();
+    void CommentDBMemoKeyPress(QKeyEvent* event);
     // Posts and saves on OK; false when something could not be stored and the window must stay open.
     bool FormClose(int result);
     void buildLayout();
