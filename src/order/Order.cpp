@@ -29,6 +29,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 // The trace level of the window's log lines.
@@ -650,7 +652,11 @@ int TOrderForm::copyOrderLine()
         planLineCopy();
     LineItemMemTable.append();
     // The calculated fields are computed once, when the row is posted, not after every field.
-    copyingLine = true;
+    struct CalcFieldsPaused {
+        MemTable& table;
+        MemTable::Event event = std::exchange(table.onCalcFields, nullptr);
+        ~CalcFieldsPaused() { table.onCalcFields = std::move(event); }
+    } paused{LineItemMemTable};
     const int row = LineItemADOQuery.recNo();
     for (const CopiedField& copied : lineCopy) {
         const QVariant& value = LineItemADOQuery.cell(row, copied.column);
@@ -670,7 +676,6 @@ int TOrderForm::copyOrderLine()
             break;
         }
     }
-    copyingLine = false;
     LineItemADOQuery.next();
     return 0;
 }

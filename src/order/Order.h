@@ -158,7 +158,6 @@ private:
     bool skipArticleChange = false;
     bool articleEventsEnabled = true;
     bool shown = false;
-    bool copyingLine = false;
 
     // How copyOrderLine takes a column of the line query into a field.
     struct CopiedField {

@@ -281,8 +281,6 @@ void TOrderForm::LineItemMemTableBeforeDelete()
 
 void TOrderForm::LineItemMemTableCalcFields()
 {
-    if (copyingLine)
-        return;
     LineItemMemTable.fieldByName(QStringLiteral("A_CALCULATED_NET_PRICE")).setValue(calculateNetPrice());
     setFlagTexts();
 }
