@@ -141,7 +141,7 @@ void BM_RawSqliteRead(benchmark::State& state)
 // costs beyond them is the copy into its tables and the showing.
 void BM_OrderQueries(benchmark::State& state)
 {
-    TOrderForm window(orderId, &environment->form(), nullptr, 2, false, CustomerObject());
+    TOrderForm window(orderId, &environment->services(), nullptr, 2, false, CustomerObject());
     int lines = 0;
     for (auto _ : state) {
         for (Query* query : {&window.OrderADOQuery, &window.LineItemADOQuery}) {

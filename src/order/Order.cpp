@@ -9,6 +9,7 @@
 #include "MainServices.h"
 #include "MessageBox.h"
 #include "PlatformError.h"
+#include "Rollback.h"
 #include "TextUtils.h"
 #include "Translation.h"
 
@@ -149,12 +150,12 @@ TOrderForm::TOrderForm(const QString& orderId, MainServices* mainForm, QWidget* 
     , LineItemADOQuery(&mainForm->connection())
     , CustomerADOQuery(&mainForm->connection())
     , TmpADOQuery(&mainForm->connection())
-    , RecalculateOrderTotalADOQuery(&mainForm->connection())
     , orderId(orderId)
     , customer(customer)
     , readOnly(readOnly)
     , databaseKind(databaseKind)
     , mainForm(mainForm)
+    , pricing(*mainForm)
 {
     setObjectName(QStringLiteral("OrderForm"));
     setWindowTitle(N_("Ordini"));
@@ -552,7 +553,7 @@ QString TOrderForm::createNewOrder(const CustomerObject& newCustomer)
                 throw DatabaseError(_("Esiste gia' un ordine con l'id ") + id);
         }
     } catch (const std::exception& error) {
-        mainForm->connection().rollbackAfterFailure();
+        rollbackAfterFailure(mainForm->connection());
         writeLog(QStringLiteral("TOrderForm::createNewOrder"),
                  _("Errore durante la creazione di un nuovo ordine.") + errorText(error));
         return QString();
@@ -844,7 +845,8 @@ bool TOrderForm::FormClose(int result)
         recalculateOrderTotal(orderId);
     }
     LineItemMemTable.close();
-    for (Query* query : {&TmpADOQuery, &LineItemADOQuery, &OrderADOQuery, &RecalculateOrderTotalADOQuery})
+    for (Query* query : {&TmpADOQuery, &pricing.LoadPriceADOQuery, &pricing.LoadDiscountADOQuery, &LineItemADOQuery,
+                         &OrderADOQuery, &pricing.RecalculateOrderTotalADOQuery})
         query->close();
     return true;
 }

@@ -10,6 +10,7 @@
 #include "DataSet.h"
 #include "Dataobjects.h"
 #include "MemTable.h"
+#include "OrderPricing.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -61,7 +62,7 @@ public:
     int saveLineItem();
     int saveOrder();
     int deleteLineItem();
-    // Recomputes the order's totals in the database and shows them.
+    // Recomputes the order's totals in the database and shows them as stored.
     void recalculateOrderTotal(const QString& id);
 
     // Parameter binding by database kind.
@@ -103,7 +104,6 @@ public:
     Query LineItemADOQuery;
     Query CustomerADOQuery;
     Query TmpADOQuery;
-    Query RecalculateOrderTotalADOQuery;
 
 public slots:
     void deleteRowBitBtnClick();
@@ -150,6 +150,8 @@ private:
     bool confirmed = false;
     int databaseKind;
     MainServices* mainForm;
+    // The price and discount caches of the window's life, and the order totals.
+    OrderPricing pricing;
     QString lastItemId;
     QString lastVariantId;
     double previousQuantity = 0.0;

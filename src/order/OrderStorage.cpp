@@ -7,6 +7,7 @@
 #include "MainServices.h"
 #include "MessageBox.h"
 #include "PlatformError.h"
+#include "Rollback.h"
 #include "Translation.h"
 
 namespace {
@@ -39,13 +40,6 @@ const QString headerUpdateSql = QStringLiteral(
     "A_NAME = :n1, A_ADDRESS = :n2, A_POSTAL_CODE = :n3, A_CITY = :n4, A_COUNTRY = :n5, A_COMMENT = :com1, "
     "A_PAYMENT_COMMENT = :com2, A_INVOICE_DISCOUNT_PERC = :perc1 where a_order_id = :OID ");
 
-const QString totalsSql[] = {
-    QStringLiteral("update t_order set a_subtotal = ( select sum(a_total) from t_lineitem where a_order_id = :OID) "
-                   "where a_order_id = :OID2 "),
-    QStringLiteral("update t_order set A_INVOICE_DISCOUNT_TOTAL = (a_subtotal * coalesce(a_invoice_discount_perc,0) "
-                   "/ 100) where a_order_id = :OID "),
-    QStringLiteral("update t_order set a_total = a_subtotal - A_INVOICE_DISCOUNT_TOTAL where a_order_id = :OID "),
-};
 
 // Parameters of the line statements bound as texts, with the field each takes.
 const std::pair<const char*, const char*> lineTextParams[] = {
@@ -126,7 +120,7 @@ int TOrderForm::saveLineItem()
         connection.commit();
         return 0;
     } catch (const std::exception& error) {
-        connection.rollbackAfterFailure();
+        rollbackAfterFailure(connection);
         reportFailedWrite(QStringLiteral("TOrderForm::saveLineItem"),
                           _("La riga dell'articolo ") + line.asString(QStringLiteral("A_ITEM_ID"))
                               + _(" non e' stata salvata."),
@@ -161,7 +155,7 @@ int TOrderForm::deleteLineItem()
         connection.commit();
         return 0;
     } catch (const std::exception& error) {
-        connection.rollbackAfterFailure();
+        rollbackAfterFailure(connection);
         reportFailedWrite(QStringLiteral("TOrderForm::deleteLineItem"),
                           _("La riga dell'articolo ") + line.asString(QStringLiteral("A_ITEM_ID"))
                               + _(" non e' stata cancellata."),
@@ -191,7 +185,7 @@ int TOrderForm::saveOrder()
         connection.commit();
         return 0;
     } catch (const std::exception& error) {
-        connection.rollbackAfterFailure();
+        rollbackAfterFailure(connection);
         reportFailedWrite(QStringLiteral("TOrderForm::saveOrder"),
                           _("L'intestazione dell'ordine ") + orderId + _(" non e' stata salvata."),
                           errorText(error));
@@ -205,24 +199,10 @@ void TOrderForm::reportFailedWrite(const QString& label, const QString& what, co
     messageDlg(what + QStringLiteral("\n") + reason, MsgIcon::Warning, {MsgOk});
 }
 
+// The totals are the database's, computed from the stored lines; the window shows them as stored.
 void TOrderForm::recalculateOrderTotal(const QString& id)
 {
-    Connection& connection = mainForm->connection();
-    try {
-        connection.beginTransaction();
-        for (const QString& sql : totalsSql) {
-            RecalculateOrderTotalADOQuery.close();
-            RecalculateOrderTotalADOQuery.setSql(sql);
-            RecalculateOrderTotalADOQuery.setParam(QStringLiteral("OID"), id);
-            RecalculateOrderTotalADOQuery.setParam(QStringLiteral("OID2"), id);
-            RecalculateOrderTotalADOQuery.execSql();
-        }
-        connection.commit();
-    } catch (const std::exception& error) {
-        messageBox(_("Errore nel ricalcolo dell' ordine:\n") + errorText(error), QStringLiteral("Errore"),
-                   MsgIcon::Warning, {MsgOk});
-        connection.rollbackAfterFailure();
-    }
+    pricing.recalculateOrderTotal(id);
     OrderADOQuery.close();
     OrderADOQuery.setParam(QStringLiteral("OID"), orderId);
     try {
@@ -290,8 +270,8 @@ double TOrderForm::calculateNetPrice() const
     const MemTable& line = LineItemMemTable;
     if (!line.isActive() || (line.isEmpty() && !line.isEditing() && line.state() != DataSetState::CalcFields))
         return 0.0;
-    const double net = (100.0 - line.asFloat(QStringLiteral("A_DISCOUNT"))) * line.asFloat(QStringLiteral("A_PRICE")) * 0.01;
-    return (100.0 - line.asFloat(QStringLiteral("A_DISCOUNT2"))) * net * 0.01;
+    return netPrice(line.asFloat(QStringLiteral("A_PRICE")), line.asFloat(QStringLiteral("A_DISCOUNT")),
+                    line.asFloat(QStringLiteral("A_DISCOUNT2")));
 }
 
 void TOrderForm::setFlagTexts()
