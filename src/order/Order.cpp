@@ -6,6 +6,7 @@
 #include "Connection.h"
 #include "DBEdit.h"
 #include "DBGrid.h"
+#include "MainDefinitions.h"
 #include "MainServices.h"
 #include "MessageBox.h"
 #include "PlatformError.h"
@@ -34,8 +35,6 @@
 
 namespace {
 
-// The trace level of the window's log lines.
-constexpr int logLevelInfo = 7;
 // How many order numbers a new order may draw before it gives up: ids repeat once the counter passes
 // 9999 in a year, or when a counter was reset.
 constexpr int maxOrderIdAttempts = 100;
@@ -531,7 +530,7 @@ void TOrderForm::openCustomerQuery()
 
 QString TOrderForm::createOrderId()
 {
-    const int number = mainForm->getSequence(QStringLiteral("T_ORDER"), mainForm->getUserId());
+    const int number = mainForm->getSequence(orderSequence, mainForm->getUserId());
     if (number <= 0)
         return QString();
     const QString tail = (QStringLiteral("0000") + QString::number(number)).right(4);
@@ -736,7 +735,7 @@ int TOrderForm::loadCustomerObject(const QString& id)
 
 int TOrderForm::createLineItemId()
 {
-    return mainForm->getSequence(QStringLiteral("T_LINEITEM"), mainForm->getUserId());
+    return mainForm->getSequence(lineItemSequence, mainForm->getUserId());
 }
 
 void TOrderForm::setViewMode(bool on)
@@ -791,7 +790,7 @@ int TOrderForm::getIntField(const FieldReader& dataSet, const QString& fieldName
 
 void TOrderForm::writeLog(const QString& label, const QString& text) const
 {
-    mainForm->log(logLevelInfo, label, text);
+    mainForm->log(LogInfo, label, text);
 }
 
 // ---------------------------------------------------------------------------------------------------
