@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDate>
 #include <QDialog>
 #include <QFileDialog>
@@ -130,6 +131,50 @@ private slots:
         const QString expected = QDate::currentDate().toString(QStringLiteral("yy")) + QStringLiteral("QUORLAAGENT0001");
         QCOMPARE(shownOrder, expected);
         QCOMPARE(orderStates(form->connection()), QStringList({expected + QStringLiteral("=1")}));
+    }
+
+    // The order list's detail opens the order with its lines and customer, read-only when it is another
+    // user's or was sent.
+    void orderListDetailOpensTheOrder_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("own new order") << "QUORLAAGENT" << "1" << false;
+        QTest::newRow("own sent order") << "QUORLAAGENT" << "3" << true;
+        QTest::newRow("another user's order") << "LUIGI" << "1" << true;
+    }
+    void orderListDetailOpensTheOrder()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, status);
+        QFETCH(bool, readOnly);
+        TestFixture::execute(database, {
+            "insert into t_customer (a_customer_id, a_name, a_phone, a_agent_id, a_blocked) values "
+            "('C001', 'Delta Srl', '02 123456', '007', '0')",
+            "insert into t_order (a_order_id, a_user_id, a_agent_id, a_customer_id, a_destination_id, a_name, "
+            "a_order_type, a_order_status, a_creation_date) values ('O1', '" + user + "', '007', 'C001', '0', "
+            "'Delta Srl', '1', '" + status + "', '2026-03-01 10:00:00')",
+            "insert into t_lineitem (a_lineitem_id, a_user_id, a_order_id, a_item_id, a_quantity) values "
+            "(1, '" + user + "', 'O1', 'ART1', 2), (2, '" + user + "', 'O1', 'ART2', 3)"});
+        storeSetting(programSettingsKey, QStringLiteral("DatabaseType"), QStringLiteral("2"));
+        form->readRegistry();
+        QList<QVariant> seen;
+        whenModalShown([&](QWidget* orders) {
+            component<QCheckBox>(orders, "AgentCheckBox")->setChecked(true);
+            press(orders, "SearchBitBtn");
+            selectGridRow(orders, 0);
+            whenModalShown([&](QWidget* shown) {
+                auto* order = qobject_cast<TOrderForm*>(shown);
+                seen = {order->isReadOnly(), order->LineItemMemTable.recordCount(),
+                        component<QLineEdit>(order, "PhoneDBEdit")->text()};
+                press(order, "CancelBitBtn");
+                whenModalShown([](QWidget* list) { qobject_cast<QDialog*>(list)->reject(); });
+            });
+            press(orders, "DetailBitBtn");
+        });
+        component<QAction>(form.get(), "ListOrdersAction")->trigger();
+        QCOMPARE(seen, QList<QVariant>({readOnly, 2, QStringLiteral("02 123456")}));
     }
 
     void agentCommandKeepsTheAgentWhenClosed_data()
