@@ -373,10 +373,10 @@ private slots:
         QCOMPARE(opened, window);
     }
 
-    void newOrderWaitsForTheOrderWindow()
+    void newOrderIsOffered()
     {
         TCustomerDialog dialog(agent, form.get(), form.get(), CustomerBrowseMode);
-        QVERIFY(!component<QPushButton>(&dialog, "NuovoOrdineBitBtn")->isEnabled());
+        QVERIFY(component<QPushButton>(&dialog, "NuovoOrdineBitBtn")->isEnabled());
     }
 
 private:

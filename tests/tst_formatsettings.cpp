@@ -115,6 +115,9 @@ private slots:
         QTest::newRow("half of a negative away from zero") << -2.125 << 2 << -2.13;
         QTest::newRow("a half the double holds below") << 1.005 << 2 << 1.01;
         QTest::newRow("already short") << 7.5 << 4 << 7.5;
+        QTest::newRow("already short, as stored") << 17.1 << 4 << 17.1;
+        QTest::newRow("already short, many digits") << -123456789.1234 << 4 << -123456789.1234;
+        QTest::newRow("more digits than a double shows") << 123456789012.34567 << 4 << 123456789012.346;
         QTest::newRow("to zero") << -0.00004 << 4 << 0.0;
     }
     void roundToKeepsTheDecimals()

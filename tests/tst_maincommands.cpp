@@ -1,10 +1,13 @@
 // The main window's commands: menu, tool bar, and the commands whose windows the program has.
 
 #include "Main.h"
+#include "Order.h"
 #include "Registry.h"
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDate>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -77,8 +80,7 @@ private slots:
         }
         QCOMPARE(captions, QStringList({"Lista &Clienti", "Lista &Ordini", "&Nuovo", "S&ituazione Ordini",
                                         "&Righe Inevase", "S&tatistiche", "&Sincronizza", "&Esci"}));
-        // Only the windows the program has can be opened yet.
-        QCOMPARE(enabled, QList<bool>({true, true, false, true, true, true, true, true}));
+        QCOMPARE(enabled, QList<bool>({true, true, true, true, true, true, true, true}));
     }
 
     void commandsOpenTheirWindows_data()
@@ -86,6 +88,7 @@ private slots:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("window");
         QTest::newRow("customers") << "CustomerAction" << "CustomerDialog";
+        QTest::newRow("new order: the customer first") << "NewAction" << "CustomerDialog";
         QTest::newRow("orders") << "ListOrdersAction" << "OrdersDialog";
         QTest::newRow("order situation") << "OrdersSituationAction" << "SalesHeaderDialog";
         QTest::newRow("open lines") << "InevaseAction" << "OpenItemsDialog";
@@ -104,6 +107,74 @@ private slots:
         });
         component<QAction>(form.get(), action.toLatin1().constData())->trigger();
         QCOMPARE(opened, window);
+    }
+
+    // The new order as a new user meets it: the customer chosen in the list, then the order window with
+    // the new order's header stored; Cancel keeps it.
+    void newOrderCreatesTheHeaderForTheChosenCustomer()
+    {
+        TestFixture::execute(database, {"insert into t_customer (a_customer_id, a_name, a_agent_id, a_blocked) values "
+                                        "('C001', 'Delta Srl', '007', '0')"});
+        storeSetting(programSettingsKey, QStringLiteral("DatabaseType"), QStringLiteral("2"));
+        form->readRegistry();
+        QString shownOrder;
+        whenModalShown([&](QWidget* customers) {
+            selectGridRow(customers, 0);
+            press(customers, "OkBitBtn");
+            whenModalShown([&](QWidget* order) {
+                shownOrder = qobject_cast<TOrderForm*>(order)->getOrderId();
+                press(order, "CancelBitBtn");
+            });
+        });
+        component<QAction>(form.get(), "NewAction")->trigger();
+        QCOMPARE(fixture->boxes.boxes.size(), 0);
+        const QString expected = QDate::currentDate().toString(QStringLiteral("yy")) + QStringLiteral("QUORLAAGENT0001");
+        QCOMPARE(shownOrder, expected);
+        QCOMPARE(orderStates(form->connection()), QStringList({expected + QStringLiteral("=1")}));
+    }
+
+    // The order list's detail opens the order with its lines and customer, read-only when it is another
+    // user's or was sent.
+    void orderListDetailOpensTheOrder_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("own new order") << "QUORLAAGENT" << "1" << false;
+        QTest::newRow("own sent order") << "QUORLAAGENT" << "3" << true;
+        QTest::newRow("another user's order") << "LUIGI" << "1" << true;
+    }
+    void orderListDetailOpensTheOrder()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, status);
+        QFETCH(bool, readOnly);
+        TestFixture::execute(database, {
+            "insert into t_customer (a_customer_id, a_name, a_phone, a_agent_id, a_blocked) values "
+            "('C001', 'Delta Srl', '02 123456', '007', '0')",
+            "insert into t_order (a_order_id, a_user_id, a_agent_id, a_customer_id, a_destination_id, a_name, "
+            "a_order_type, a_order_status, a_creation_date) values ('O1', '" + user + "', '007', 'C001', '0', "
+            "'Delta Srl', '1', '" + status + "', '2026-03-01 10:00:00')",
+            "insert into t_lineitem (a_lineitem_id, a_user_id, a_order_id, a_item_id, a_quantity) values "
+            "(1, '" + user + "', 'O1', 'ART1', 2), (2, '" + user + "', 'O1', 'ART2', 3)"});
+        storeSetting(programSettingsKey, QStringLiteral("DatabaseType"), QStringLiteral("2"));
+        form->readRegistry();
+        QList<QVariant> seen;
+        whenModalShown([&](QWidget* orders) {
+            component<QCheckBox>(orders, "AgentCheckBox")->setChecked(true);
+            press(orders, "SearchBitBtn");
+            selectGridRow(orders, 0);
+            whenModalShown([&](QWidget* shown) {
+                auto* order = qobject_cast<TOrderForm*>(shown);
+                seen = {order->isReadOnly(), order->LineItemMemTable.recordCount(),
+                        component<QLineEdit>(order, "PhoneDBEdit")->text()};
+                press(order, "CancelBitBtn");
+                whenModalShown([](QWidget* list) { qobject_cast<QDialog*>(list)->reject(); });
+            });
+            press(orders, "DetailBitBtn");
+        });
+        component<QAction>(form.get(), "ListOrdersAction")->trigger();
+        QCOMPARE(seen, QList<QVariant>({readOnly, 2, QStringLiteral("02 123456")}));
     }
 
     void agentCommandKeepsTheAgentWhenClosed_data()

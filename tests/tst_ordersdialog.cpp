@@ -448,14 +448,14 @@ private slots:
         QCOMPARE(dialog->isCurrentOrderReadOnly(), readOnly);
     }
 
-    void commandsOpeningTheOrderWindowAreDisabled()
+    void commandsOpeningTheOrderWindowAreOffered()
     {
-        QVERIFY(!component<QPushButton>(dialog.get(), "DetailBitBtn")->isEnabled());
-        QVERIFY(!component<QPushButton>(dialog.get(), "NuovoOrdineBitBtn")->isEnabled());
+        QVERIFY(component<QPushButton>(dialog.get(), "DetailBitBtn")->isEnabled());
+        QVERIFY(component<QPushButton>(dialog.get(), "NuovoOrdineBitBtn")->isEnabled());
         QStringList menu;
         for (QAction* action : component<QMenu>(dialog.get(), "GridPopupMenu")->actions())
             menu.append(action->objectName() + (action->isEnabled() ? "" : " (disabled)"));
-        QCOMPARE(menu, (QStringList{"DetailAction (disabled)", "SuspendAction", "UnsuspendAction", "DeleteAction",
+        QCOMPARE(menu, (QStringList{"DetailAction", "SuspendAction", "UnsuspendAction", "DeleteAction",
                                     "PrintAction"}));
     }
 

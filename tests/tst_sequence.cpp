@@ -50,21 +50,39 @@ private slots:
         QCOMPARE(stored(orderSequence, QStringLiteral("U")), QStringList({QStringLiteral("6"), QStringLiteral("9")}));
     }
 
-    void failedIncrementLeavesTheCounterUnchanged()
+    void failedWriteHandsOutNothing_data()
     {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("boxText");
+        QTest::newRow("update refused") << "before update on T_SEQUENCES begin select raise(abort, 'counter locked'); end"
+                                        << "counter locked";
+        QTest::newRow("update skipped") << "before update on T_SEQUENCES begin select raise(ignore); end"
+                                        << "Il contatore non e' stato aggiornato.";
+    }
+    void failedWriteHandsOutNothing()
+    {
+        QFETCH(QString, trigger);
+        QFETCH(QString, boxText);
         QCOMPARE(form->getSequence(orderSequence, QStringLiteral("U")), 1);
-        execute({"create trigger refuse before update on T_SEQUENCES begin select raise(abort, 'counter locked'); end"});
-        // The number reached is returned but not stored, so the next good call hands it out again.
-        QCOMPARE(form->getSequence(orderSequence, QStringLiteral("U")), 2);
+        execute({QStringLiteral("create trigger refuse ") + trigger});
+        QCOMPARE(form->getSequence(orderSequence, QStringLiteral("U")), 0);
         QCOMPARE(stored(orderSequence, QStringLiteral("U")), QStringList({QStringLiteral("1")}));
         QCOMPARE(fixture->boxes.boxes.size(), 2);
         QCOMPARE(fixture->boxes.boxes[0].text,
                  QStringLiteral("Errore durante la creazione di un nuovo ordine.\nPrego avvisare Quorla."));
         QCOMPARE(fixture->boxes.boxes[0].icon, MsgIcon::Error);
-        QVERIFY(fixture->boxes.boxes[1].text.contains(QStringLiteral("counter locked")));
+        QVERIFY(fixture->boxes.boxes[1].text.startsWith(boxText));
         QCOMPARE(fixture->boxes.boxes[1].icon, MsgIcon::Information);
         execute({"drop trigger refuse"});
         QCOMPARE(form->getSequence(orderSequence, QStringLiteral("U")), 2);
+    }
+
+    void skippedFirstCounterRowGivesZero()
+    {
+        execute({"create trigger refuse before insert on T_SEQUENCES begin select raise(ignore); end"});
+        QCOMPARE(form->getSequence(orderSequence, QStringLiteral("U")), 0);
+        QCOMPARE(stored(orderSequence, QStringLiteral("U")), QStringList());
+        QCOMPARE(fixture->boxes.boxes.size(), 2);
     }
 
     void missingCounterTableGivesZero()

@@ -63,7 +63,7 @@ public:
     QString getVersionString() const override;
     Log* getLog() const override;
     Connection& connection() override { return QuorlaAgentConnection; }
-    // The next number of the user's counter tableName; 0 or the unsaved number on failure.
+    // The next number of the user's counter tableName, stored before it is handed out; 0 on failure.
     int getSequence(const QString& tableName, const QString& userId) override;
 
     // Articles, from the cache: the first request for an item reads all its variants, later ones are
@@ -79,8 +79,7 @@ public:
     // rows could not be read, which it reports and after which the whole cache is empty.
     int loadArticles(const QString& itemId) override;
 
-    // Openers of the windows of the subsystems. The order window is not part of the program yet:
-    // showOrderForm opens nothing and returns 0.
+    // Openers of the windows of the subsystems.
     int showOrderForm(const QString& orderId, CustomerObject* customer, bool readOnly, int databaseType,
                       QWidget* owner) override;
     int showCustomerLedger(QString& comment, const QString& agentId, const QString& customerId,
@@ -131,7 +130,12 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
+    // The new-order command: the agent chooses the customer, then the order window opens for a new order;
+    // 0.
+    virtual int newOrder();
+
 private slots:
+    void NewActionExecute();
     void ListOrdersActionExecute();
     void CustomerActionExecute();
     void OrdersSituationActionExecute();

@@ -11,6 +11,7 @@
 #include "CustomerLedgerEntry.h"
 #include "NotifiedArticlesDialog.h"
 #include "OpenItemsDialog.h"
+#include "Order.h"
 #include "OrderXmlCopy.h"
 #include "OrdersDialog.h"
 #include "ProductSearchDialog.h"
@@ -18,6 +19,7 @@
 #include "StatisticsDialog.h"
 #include "Dataobjects.h"
 #include "Log.h"
+#include "MessageBox.h"
 #include "Splash.h"
 #include "Shellexecuter.h"
 #include "ExportUtilities.h"
@@ -70,8 +72,7 @@ void TMainForm::buildCommands()
     connect(SelectArticleImageDirectoryAction, &QAction::triggered, this,
             &TMainForm::SelectArticleImageDirectoryActionExecute);
     connect(SelectAgentAction, &QAction::triggered, this, &TMainForm::SelectAgentActionExecute);
-    // The order window is not part of the program yet.
-    NewAction->setEnabled(false);
+    connect(NewAction, &QAction::triggered, this, &TMainForm::NewActionExecute);
 
     buildMenu();
     buildToolBar();
@@ -209,8 +210,23 @@ void TMainForm::showInfo()
     log(LogInfo, QStringLiteral("Main::showInfo()"), QStringLiteral("end"));
 }
 
-int TMainForm::showOrderForm(const QString&, CustomerObject*, bool, int, QWidget*)
+int TMainForm::showOrderForm(const QString& orderId, CustomerObject* customer, bool readOnly, int databaseType,
+                             QWidget* owner)
 {
+    return ::showOrderForm(orderId, customer, readOnly, databaseType, owner, this);
+}
+
+void TMainForm::NewActionExecute()
+{
+    runGuarded([this] { newOrder(); });
+}
+
+int TMainForm::newOrder()
+{
+    CustomerObject customer;
+    if (selectCustomer(customer, agentId, CustomerNewOrderMode, this, this) == MsgCancel)
+        return 0;
+    showOrderForm(QString(), &customer, false, getDatabaseType(), this);
     return 0;
 }
 

@@ -1,4 +1,5 @@
-// The user's sequence counters in T_SEQUENCES: one transaction per number handed out.
+// The user's sequence counters in T_SEQUENCES: one transaction per number handed out. A number is
+// handed out only once it is stored: any failure, also a write that reached no row, gives 0.
 
 #include "Main.h"
 
@@ -6,6 +7,17 @@
 #include "MessageBox.h"
 #include "PlatformError.h"
 #include "Translation.h"
+
+namespace {
+
+// A counter write that reached no row (a trigger skipped it, the row vanished) stored nothing.
+void requireStored(int rowsChanged)
+{
+    if (rowsChanged == 0)
+        throw DatabaseError(_("Il contatore non e' stato aggiornato."));
+}
+
+} // namespace
 
 int TMainForm::getSequence(const QString& tableName, const QString& userId)
 {
@@ -30,16 +42,17 @@ int TMainForm::getSequence(const QString& tableName, const QString& userId)
             query.setSql(QStringLiteral("update T_SEQUENCES set a_sequence = :SEQUENCE where rowid = :ROWKEY"));
             query.setParam(QStringLiteral("SEQUENCE"), result);
             query.setParam(QStringLiteral("ROWKEY"), rowKey);
-            query.execSql();
+            requireStored(query.execSql());
         } else {
             result = 1;
             query.close();
             query.setSql(QStringLiteral("insert into T_SEQUENCES (A_TABLENAME, A_USER_ID, A_SEQUENCE, A_CACHE_SIZE) "
                                         "values (:TABLENAME, :USERID, 1, 1)"));
-            query.execSql();
+            requireStored(query.execSql());
         }
         QuorlaAgentConnection.commit();
     } catch (const std::exception& error) {
+        result = 0;
         const QString message = errorText(error);
         try {
             QuorlaAgentConnection.rollback();

@@ -98,12 +98,10 @@ void TCustomerDialog::buildButtons()
     AddressesAction = addListAction(N_("&Indirizzi"), "AddressesAction", DetailBitBtn);
     connect(AddressesAction, &QAction::triggered, this, &TCustomerDialog::AddressesActionExecute);
 
-    // The order window is not part of the program yet.
     LedgerBitBtn = addButton(N_("&Partite aperte"), "LedgerBitBtn", QStringLiteral("ledger.svg"));
     LedgerAction = addListAction(N_("&Partite aperte"), "LedgerAction", LedgerBitBtn);
     connect(LedgerAction, &QAction::triggered, this, &TCustomerDialog::LedgerActionExecute);
     NuovoOrdineBitBtn = addButton(N_("&Nuovo ordine"), "NuovoOrdineBitBtn", QStringLiteral("neworder.svg"));
-    NuovoOrdineBitBtn->setEnabled(false);
     connect(NuovoOrdineBitBtn, &QPushButton::clicked, this, &TCustomerDialog::NuovoOrdineClick);
     OpenOrdersBitBtn = addButton(N_("Situaz. &Ordini"), "OpenOrdersBitBtn", QStringLiteral("situation.svg"));
     OpenOrdersAction = addListAction(N_("Situaz. Ordini"), "OpenOrdersAction", OpenOrdersBitBtn);

@@ -109,10 +109,8 @@ void TOrdersDialog::buildFilters()
 
 void TOrdersDialog::buildButtons()
 {
-    // The order window is not part of the program yet: the commands that open it stay disabled.
     DetailBitBtn = addButton(N_("&Dettaglio"), "DetailBitBtn", QStringLiteral("orders.svg"));
     DetailAction = addListAction(N_("&Dettaglio"), "DetailAction", DetailBitBtn);
-    DetailAction->setEnabled(false);
     connect(DetailAction, &QAction::triggered, this, &TOrdersDialog::DetailActionExecute);
 
     SuspendBitBtn = addButton(N_("&Sospendi"), "SuspendBitBtn");
@@ -126,7 +124,6 @@ void TOrdersDialog::buildButtons()
     connect(UnsuspendAction, &QAction::triggered, this, &TOrdersDialog::UnsuspendActionExecute);
 
     NuovoOrdineBitBtn = addButton(N_("&Nuovo"), "NuovoOrdineBitBtn", QStringLiteral("neworder.svg"));
-    NuovoOrdineBitBtn->setEnabled(false);
     connect(NuovoOrdineBitBtn, &QPushButton::clicked, this, &TOrdersDialog::NuovoOrdineClick);
 
     DeleteBitBtn = addButton(N_("&Cancella"), "DeleteBitBtn");

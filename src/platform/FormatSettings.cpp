@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <optional>
 #include <cstdio>
 
 FormatSettings& formatSettings()
@@ -167,10 +169,31 @@ QString fixedToText(double value, int decimals)
     return digitsToText(roundedDigits(value, decimals), 1, decimals);
 }
 
+namespace {
+
+// A value that already holds no more decimals than asked, and no more than 15 significant digits in
+// all, is the decimal it reads as: the quotient of two exact integers, which the division rounds as the
+// text conversion would. Stored numbers are mostly of this kind, so they skip the digit string.
+std::optional<double> roundedWithoutDigits(double value, int decimals)
+{
+    static constexpr double powers[] = {1.0, 10.0, 100.0, 1000.0, 10000.0, 100000.0, 1000000.0};
+    if (decimals < 0 || decimals >= static_cast<int>(std::size(powers)))
+        return std::nullopt;
+    const double scaled = value * powers[decimals];
+    const double whole = std::round(scaled);
+    if (std::fabs(scaled) >= 1e14 || std::fabs(scaled - whole) > 1e-6)
+        return std::nullopt;
+    return whole == 0.0 ? 0.0 : whole / powers[decimals];
+}
+
+} // namespace
+
 double roundTo(double value, int decimals)
 {
     if (!std::isfinite(value))
         return value;
+    if (const std::optional<double> quick = roundedWithoutDigits(value, decimals))
+        return *quick;
     const RoundedDigits digits = roundedDigits(value, decimals);
     if (digits.isZero())
         return 0.0;

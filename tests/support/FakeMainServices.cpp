@@ -92,6 +92,8 @@ void FakeMainServices::log(int, const QString& operation, const QString& text) c
 
 int FakeMainServices::getSequence(const QString& tableName, const QString& userId)
 {
+    if (failingSequences.contains(tableName))
+        return 0;
     return ++sequences[tableName + u'/' + userId];
 }
 

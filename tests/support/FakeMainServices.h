@@ -55,7 +55,7 @@ public:
     Log* getLog() const override { return &log_; }
     // Appends "<operation> <text>" to logLines.
     void log(int level, const QString& operation, const QString& text) const override;
-    // Counts per counter and user from 1, in memory.
+    // Counts per counter and user from 1, in memory (sequences); 0 for the counters in failingSequences.
     int getSequence(const QString& tableName, const QString& userId) override;
 
     // Among the added articles, by the main window's matching rules.
@@ -90,6 +90,10 @@ public:
     QString ledgerComment;
     int shippingAddressResult = 2;
     CustomerAddressObject shippingAddress;
+    // The last number handed out per "<counter>/<user>"; a test may set where a counter stands.
+    QHash<QString, int> sequences;
+    // Counters whose draws fail.
+    QStringList failingSequences;
 
     // What the windows asked for.
     struct OrderFormRequest {
@@ -111,7 +115,6 @@ public:
 private:
     Connection connection_;
     mutable Log log_{0, false, nullptr};
-    QHash<QString, int> sequences;
     std::deque<Article> articleStore;
     ArticleList articleList;
 };

@@ -1,0 +1,181 @@
+// Benchmark of opening an order: the order window on a 1,000-line order, from its construction until it
+// is shown (header and lines copied into the window's tables, customer loaded, first paint), against
+// reading the same header and lines with the SQLite C API in the same run.
+//
+// The database is made once per run in a test fixture's private folder, so that the machine's settings
+// play no part.
+
+#include "Application.h"
+#include "DataSet.h"
+#include "FakeMainServices.h"
+#include "FormatSettings.h"
+#include "Order.h"
+#include "TestSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+constexpr int orderLines = 1000;
+const QString orderId = QStringLiteral("26BENCH0001");
+
+// A customer and its order with lines as the order window stores them: item and variant codes,
+// descriptions, quantities and prices, some lines with an expected receipt date.
+QStringList orderRows(int lines)
+{
+    return {
+        "insert into t_customer (a_customer_id, a_name, a_address, a_postal_code, a_city, a_country_code, a_phone, "
+        "a_fax, a_payment_method_id, a_payment_term_id, a_email, a_agent_id, a_blocked, a_invoice_discount_perc) "
+        "values ('C00001', 'Silvestri Edilizia S.n.c.', 'Via Verdi, 18', '16121', 'Genova', 'IT', '010 4269799', "
+        "'', 'BONIFICO', '30GGDF', 'info@silvestriedilizia.it', 'A01', 0, 3)",
+        "insert into t_order (a_order_id, a_user_id, a_agent_id, a_order_type, a_order_status, a_customer_id, "
+        "a_destination_id, a_name, a_address, a_postal_code, a_city, a_country, a_software_version, "
+        "a_invoice_discount_perc, a_creation_date) values ('" + orderId + "', 'BENCH', 'A01', '1', '1', 'C00001', "
+        "'0', 'Silvestri Edilizia S.n.c.', 'Via Verdi, 18', '16121', 'Genova', 'IT', '1.0.0', 3, datetime('now'))",
+        QStringLiteral(
+            "insert into t_lineitem (a_lineitem_id, a_agent_id, a_user_id, a_order_id, a_item_id, a_variant_id, "
+            "a_item_description, a_variant_description, a_quantity, a_unit_of_measure_code, "
+            "a_sales_qty_per_confection, a_availability, a_available_quantity, a_price, a_total, "
+            "a_suggested_retail_price, a_discount, a_discount2, a_barcode, a_inventory, a_outstanding_qty_sale, "
+            "a_outstanding_qty_purchase, a_expected_receipt_date, a_discontinued, a_sold_out, a_season, "
+            "a_catalog_position) "
+            "with recursive line(n) as (select 1 union all select n + 1 from line where n < %2) "
+            "select 900000 + n, 'A01', 'BENCH', '%1', printf('CAS%06d', n / 8), printf('V%02d', n % 8), "
+            "'Scatola con coperchio Casaviva', 'Antracite grande', 6 * (1 + n % 4), 'PZ', 6, 'disponibile', "
+            "n % 300 - 20, 9.5 + n % 37, (9.5 + n % 37) * 6 * (1 + n % 4), 2 * (9.5 + n % 37), n % 3 * 5, 0, "
+            "printf('80%011d', n), n % 300, n % 7, n % 11 * 10, case when n % 5 = 0 then '2026-02-14' end, "
+            "n % 13 = 0, n % 17 = 0, 'PE26', printf('P%03d', n % 400) from line")
+            .arg(orderId)
+            .arg(lines),
+    };
+}
+
+// What the benchmarks work on: the database with the order and a stand-in for the main window's
+// services holding the connection.
+class Environment {
+public:
+    Environment()
+        : database_(fixture_.createDatabase(QStringLiteral("orders.db"), orderRows(orderLines)))
+        , services_(database_, QStringLiteral("A01"), QStringLiteral("BENCH"))
+    {
+    }
+
+    FakeMainServices& services() { return services_; }
+    const QString& database() const { return database_; }
+
+private:
+    TestFixture fixture_;
+    QString database_;
+    FakeMainServices services_;
+};
+
+Environment* environment = nullptr;
+
+// The order window for the order, from its construction until it is shown and painted; closing it is
+// not timed.
+void BM_OpenOrderWindow(benchmark::State& state)
+{
+    int lines = 0;
+    for (auto _ : state) {
+        auto window =
+            std::make_unique<TOrderForm>(orderId, &environment->services(), nullptr, 2, false, CustomerObject());
+        window->show();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        lines = window->LineItemMemTable.recordCount();
+        window.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    if (lines != orderLines)
+        state.SkipWithError("the window did not show every line");
+    state.counters["lines"] = lines;
+}
+
+int readAllColumns(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(db));
+    const QByteArray id = orderId.toUtf8();
+    sqlite3_bind_text(statement, 1, id.constData(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
+    int rows = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+            if (sqlite3_column_type(statement, column) == SQLITE_TEXT)
+                benchmark::DoNotOptimize(sqlite3_column_text(statement, column));
+            else
+                benchmark::DoNotOptimize(sqlite3_column_double(statement, column));
+        }
+        ++rows;
+    }
+    sqlite3_finalize(statement);
+    return rows;
+}
+
+// The same header and lines read with the SQLite C API, each value taken once, on a connection opened
+// beforehand.
+void BM_RawSqliteRead(benchmark::State& state)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(environment->database().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        throw std::runtime_error("cannot open the database");
+    int lines = 0;
+    for (auto _ : state) {
+        readAllColumns(db, "select * from t_order where a_order_id = ?");
+        lines = readAllColumns(db, "select * from t_lineitem where a_order_id = ?");
+    }
+    sqlite3_close(db);
+    state.counters["lines"] = lines;
+}
+
+// The window's own header and line queries opened through the program's data layer: what the window
+// costs beyond them is the copy into its tables and the showing.
+void BM_OrderQueries(benchmark::State& state)
+{
+    TOrderForm window(orderId, &environment->services(), nullptr, 2, false, CustomerObject());
+    int lines = 0;
+    for (auto _ : state) {
+        for (Query* query : {&window.OrderADOQuery, &window.LineItemADOQuery}) {
+            query->setParam(QStringLiteral("OID"), orderId);
+            query->open();
+        }
+        lines = window.LineItemADOQuery.recordCount();
+    }
+    state.counters["lines"] = lines;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QA_SOURCE_DIR", QA_SOURCE_DIR);
+    Application application(argc, argv);
+    setFixedFormats();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    try {
+        Environment shared;
+        environment = &shared;
+        benchmark::RegisterBenchmark("BM_RawSqliteRead", BM_RawSqliteRead)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_OrderQueries", BM_OrderQueries)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_OpenOrderWindow", BM_OpenOrderWindow)->Unit(benchmark::kMillisecond);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        environment = nullptr;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench_order: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

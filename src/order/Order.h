@@ -1,0 +1,200 @@
+#pragma once
+// The order window: one order of one customer. When shown it creates the order if it got no id, copies
+// the header and the lines into two in-memory tables and shows them in the line grid and the edits
+// under it. From then on it writes back piece by piece: each posted line at once, each deleted line at
+// once, the header when the window closes with OK.
+//
+// A write that fails is never silent: the agent is told what was not stored, the log gets a line, and
+// the window keeps what the agent entered.
+
+#include "DataSet.h"
+#include "Dataobjects.h"
+#include "MemTable.h"
+#include "OrderPricing.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+class DBEdit;
+class DBGrid;
+class DBMemo;
+class MainServices;
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QToolBar;
+
+class TOrderForm : public QDialog {
+    Q_OBJECT
+
+public:
+    TOrderForm(const QString& orderId, MainServices* mainForm, QWidget* owner, int databaseKind, bool readOnly,
+               const CustomerObject& customer);
+    ~TOrderForm() override;
+
+    // Opening: creates the order when the window has no id, copies it into the tables, loads the
+    // customer and locks the window when it is read-only or could not be loaded.
+    void loadOrder();
+    // Inserts the header of a new order; its id, or the empty text on failure (logged).
+    QString createNewOrder(const CustomerObject& newCustomer);
+    // The next order id "yy" + user + four digits of the user's order counter; empty when no number
+    // could be drawn.
+    QString createOrderId();
+    // Fills both tables from the database; 0.
+    int openOrder(const QString& id);
+    // Copy the current row of the header or line query; 1 when it has none, else 0.
+    int copyOrderHeader();
+    int copyOrderLine();
+    int copyOrderTotals();
+    // Loads the order's customer and delivery address; 0 when loaded, 1 otherwise.
+    int loadCustomerObject(const QString& id);
+    // The next line id from the user's line counter; 0 when none could be drawn.
+    int createLineItemId();
+
+    // Storing: 0 when stored or when nothing had to be done, 1 when the write failed (the agent is told).
+    int saveLineItem();
+    int saveOrder();
+    int deleteLineItem();
+    // Recomputes the order's totals in the database and shows them as stored.
+    void recalculateOrderTotal(const QString& id);
+
+    // Parameter binding by database kind.
+    void setFloatParam(Query& query, const QString& name, double value) const;
+    void setDateParam(Query& query, const QString& name, const QDateTime& value, bool isNull) const;
+    static QString formatFloatParam(double value);
+    static QString formatDateParam(const QDateTime& value);
+
+    // The "Cancella riga" command: stores a line being edited, then deletes it.
+    void deleteCurrentLine();
+    // True when the current line holds nothing (the new-row defaults are something).
+    bool isLineEmpty() const;
+    // A field's value, 0 when it is NULL.
+    double getFloatField(const FieldReader& dataSet, const QString& fieldName) const;
+    int getIntField(const FieldReader& dataSet, const QString& fieldName) const;
+    // One trace line "<label> <text>".
+    void writeLog(const QString& label, const QString& text) const;
+    // Locks the grid, the comments and the commands that change the order, or unlocks them.
+    void setViewMode(bool on);
+
+    // The net unit price of the current line: price less both discounts, in percent, one after the other.
+    double calculateNetPrice() const;
+    void setFlagTexts();
+
+    const QString& getOrderId() const { return orderId; }
+    bool isReadOnly() const { return readOnly; }
+    bool isConfirmed() const { return confirmed; }
+
+    // Line events.
+    void LineItemMemTableNewRecord();
+    void LineItemMemTableAfterPost();
+    void LineItemMemTableBeforeDelete();
+    void LineItemMemTableCalcFields();
+
+    // The window's data components.
+    MemTable OrderMemTable;
+    MemTable LineItemMemTable;
+    Query OrderADOQuery;
+    Query LineItemADOQuery;
+    Query CustomerADOQuery;
+    Query TmpADOQuery;
+
+public slots:
+    void deleteRowBitBtnClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+    void reject() override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    // Leaving the order comment keeps it in the header row; Esc there closes the window as OK does.
+    void CommentDBMemoExit();
+    void CommentDBMemoKeyPress(QKeyEvent* event);
+    // Posts and saves on OK; false when something could not be stored and the window must stay open.
+    bool FormClose(int result);
+    void buildLayout();
+    void buildMenu(QMenuBar* menuBar);
+    QToolBar* buildToolBar();
+    QWidget* buildKeyHelp();
+    QWidget* buildCustomerPanel();
+    QWidget* buildTotalsPanel();
+    QWidget* buildButtons();
+    void buildTables();
+    void openCustomerQuery();
+    // Posts the table's pending row; false when it stays in edit (the refusal was shown).
+    bool postPending(MemTable& table);
+    // Tells the agent what was not stored and writes the log line.
+    void reportFailedWrite(const QString& label, const QString& what, const QString& reason) const;
+    void insertOrderHeader(const QString& id, const CustomerObject& newCustomer);
+    bool orderExists(const QString& id);
+    // The order id stored with the user's line; none when the line is not stored.
+    std::optional<QString> storedOrderOfLine(int lineId, const QString& userId);
+    void planLineCopy();
+    // Binds the line's field to the parameter as it is, NULL included.
+    void bindLineValue(const QString& parameter, const char* fieldName);
+
+    QString orderId;
+    CustomerObject customer;
+    bool readOnly;
+    bool loading = false;
+    bool confirmed = false;
+    int databaseKind;
+    MainServices* mainForm;
+    // The price and discount caches of the window's life, and the order totals.
+    OrderPricing pricing;
+    QString lastItemId;
+    QString lastVariantId;
+    double previousQuantity = 0.0;
+    double quantityBeforeEdit = 0.0;
+    bool postingForDelete = false;
+    bool skipArticleChange = false;
+    bool articleEventsEnabled = true;
+    bool shown = false;
+
+    // How copyOrderLine takes a column of the line query into a field.
+    struct CopiedField {
+        enum Kind { AsStored, AsNumber, AsInteger, UnlessNull };
+        MemField* field;
+        int column;
+        Kind kind;
+    };
+    std::vector<CopiedField> lineCopy;
+
+
+    DBGrid* OrderDBGrid = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QPushButton* OkBitBtn = nullptr;
+    QPushButton* CancelBitBtn = nullptr;
+    QPushButton* ChangeAddresBitBtn = nullptr;
+    QAction* PrintBitBtn = nullptr;
+    QAction* deleteRowBitBtn = nullptr;
+    QAction* ConfirmOrderSpeedButton = nullptr;
+    QAction* OpenItemsSpeedButton = nullptr;
+    QAction* RigheAperteSpeedButton = nullptr;
+    QAction* CustomerLedgerDetailSpeedButton = nullptr;
+    QMenu* Ordine1 = nullptr;
+    QAction* Cancellariga1 = nullptr;
+    QLineEdit* NotifyArticleEdit = nullptr;
+    DBMemo* CommentDBMemo = nullptr;
+    DBEdit* PaymentCommentDBEdit = nullptr;
+    DBEdit* SubTotalDBEdit = nullptr;
+    DBEdit* OrderDiscountPercentDBEdit = nullptr;
+    DBEdit* OrderDiscountDBEdit = nullptr;
+    DBEdit* OrderTotalDBEdit = nullptr;
+    QLabel* OrderDiscountLabel = nullptr;
+};
+
+// Opens the order window for the order id (empty: a new order of the customer), modally; for an
+// editable window then asks for the order's XML copy. 1 when the window was editable, 0 when read-only.
+int showOrderForm(const QString& orderId, CustomerObject* customer, bool readOnly, int databaseKind, QWidget* owner,
+                  MainServices* mainForm);
