@@ -166,6 +166,11 @@ MemField* DBGrid::selectedField() const
     return fieldOf(selectedColumn_);
 }
 
+void DBGrid::setRowColour(std::function<QColor(int row)> colour)
+{
+    model_->setRowColour(std::move(colour));
+}
+
 void DBGrid::setReadOnly(bool readOnly)
 {
     readOnly_ = readOnly;
@@ -348,7 +353,7 @@ bool DBGrid::handleGridKey(QKeyEvent* event)
         return false;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return true;
+        return selectionBehavior() != QAbstractItemView::SelectRows;
     default:
         break;
     }

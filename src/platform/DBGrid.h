@@ -20,7 +20,8 @@
 // - Esc: drops the typed text when there is some; otherwise cancels the row's edit (an appended row
 //   disappears). When there is nothing to cancel, Esc goes on to the window (its cancel button).
 // - Ctrl+Del: deletes the current row after the confirmation "Cancellare il record?".
-// - Enter: hands the typed text over; the window's handler decides what follows.
+// - Enter: hands the typed text over; the window's handler decides what follows. A grid that selects
+//   whole rows leaves Enter to the window (its default button), as a list does.
 // An appended row nobody has written to is cancelled when the cursor leaves it (the table does that on
 // every move) and when the focus leaves the grid for another control of the window.
 //
@@ -78,6 +79,10 @@ public:
     void setSelectedIndex(int index);
     // The field of the selected column; nullptr without one.
     MemField* selectedField() const;
+
+    // Row colours: the background of a row shown, or an invalid colour for the columns' own; the
+    // current row keeps the selection colour.
+    void setRowColour(std::function<QColor(int row)> colour);
 
     // A read-only grid moves but refuses typing, appending and deleting.
     void setReadOnly(bool readOnly);
