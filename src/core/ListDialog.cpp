@@ -3,6 +3,7 @@
 #include "ComponentName.h"
 #include "CrystalReportDialog.h"
 #include "FormatSettings.h"
+#include "ListDialogParts.h"
 #include "MainServices.h"
 #include "MessageBox.h"
 #include "Translation.h"
@@ -319,8 +320,7 @@ QPushButton* TListDialog::addButton(const char* caption, const char* name, const
 QAction* TListDialog::addListAction(const char* caption, const char* name, QPushButton* button)
 {
     auto* action = named(new QAction(button->icon(), QString::fromUtf8(caption), this), name);
-    connect(button, &QPushButton::clicked, action, &QAction::trigger);
-    connect(action, &QAction::enabledChanged, button, &QPushButton::setEnabled);
+    bindButtonToAction(button, action);
     GridPopupMenu->addAction(action);
     return action;
 }

@@ -2,6 +2,7 @@
 
 #include "ComponentName.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QIcon>
@@ -13,6 +14,13 @@ QPushButton* newPickButton(QWidget* parent, const char* name, const QString& ico
     button->setAutoDefault(false);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return button;
+}
+
+void bindButtonToAction(QPushButton* button, QAction* action)
+{
+    button->setEnabled(action->isEnabled());
+    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    QObject::connect(action, &QAction::enabledChanged, button, &QPushButton::setEnabled);
 }
 
 int runModal(QDialog& dialog)

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QString>
 
+class QAction;
 class QDialog;
 class QPushButton;
 class QWidget;
@@ -19,6 +20,9 @@ inline const QColor lightGreenRow{0xA9, 0xE1, 0xBB};
 // A small button beside a filter edit that opens a chooser for it; icon is a file of the program's
 // icons.
 QPushButton* newPickButton(QWidget* parent, const char* name, const QString& icon);
+
+// The button runs the action and follows its enabled state.
+void bindButtonToAction(QPushButton* button, QAction* action);
 
 // Runs the window modally and then lets the events its closing left behind be handled before the
 // caller goes on; the window's modal result.
