@@ -10,6 +10,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QValidator>
 
 // The rows the grid shows: the table's posted rows with the pending row in its place.
 class DBGridRows : public TabularData {
@@ -80,6 +82,27 @@ bool isEnter(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+// QLineEdit's own limit.
+constexpr int unlimitedEditorLength = 32767;
+
+// A cell holds one line: pasted text keeps what comes before its first line break, as the desktop's
+// one-line edits do.
+class OneLineValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& position) const override
+    {
+        static const QRegularExpression lineBreaks(QStringLiteral("[\\r\\n]"));
+        const qsizetype lineBreak = input.indexOf(lineBreaks);
+        if (lineBreak >= 0) {
+            input.truncate(lineBreak);
+            position = std::min(position, static_cast<int>(lineBreak));
+        }
+        return Acceptable;
+    }
+};
+
 } // namespace
 
 DBGrid::DBGrid(QWidget* parent)
@@ -98,6 +121,7 @@ DBGrid::DBGrid(QWidget* parent)
     horizontalHeader()->setHighlightSections(false);
     editor_->setObjectName(QStringLiteral("cellEditor"));
     editor_->setFrame(false);
+    editor_->setValidator(new OneLineValidator(editor_));
     editor_->hide();
     editor_->installEventFilter(this);
     connect(editor_, &QLineEdit::textEdited, this, [this] { editorEdited(); });
@@ -555,6 +579,9 @@ void DBGrid::loadEditor()
     editorModified_ = false;
     editor_->setText(field && hasRow ? field->editText() : QString());
     editor_->setReadOnly(!isColumnEditable(selectedColumn_));
+    // A text field keeps at most its size: the editor takes no more.
+    const bool sizedText = field && field->kind() == FieldKind::Text && field->size() > 0;
+    editor_->setMaxLength(sizedText ? field->size() : unlimitedEditorLength);
     if (selectedColumn_ < columns_.size()) {
         editor_->setAlignment(field && field->isNumeric() ? Qt::AlignRight : Qt::AlignLeft);
         QPalette palette = this->palette();

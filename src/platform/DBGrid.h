@@ -11,6 +11,8 @@
 //   The editor is settled before setText runs, so a field event may open a modal window.
 // - Read-only columns, calculated fields and a read-only grid refuse typing; number fields accept only
 //   the characters of a number.
+// - The editor holds one line (pasted text up to its first line break) and no more characters than
+//   the text field holds.
 //
 // Keys, after the window's handlers (onKeyDown, onKeyPress) have run:
 // - Tab / Shift+Tab: next / previous column; past the last column on to the next row's first, as Down.
