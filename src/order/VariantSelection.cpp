@@ -35,6 +35,19 @@ QIcon programIcon(const QString& file)
     return file.isEmpty() ? QIcon() : QIcon(QStringLiteral(":/icons/") + file);
 }
 
+// Widens the shown columns that are too narrow for their values or titles in the desktop's font.
+void widenColumnsToContents(DBGrid* grid)
+{
+    for (int column = 0; column < grid->model()->columnCount(); ++column) {
+        if (grid->isColumnHidden(column))
+            continue;
+        const int width = grid->columnWidth(column);
+        grid->resizeColumnToContents(column);
+        if (grid->columnWidth(column) < width)
+            grid->setColumnWidth(column, width);
+    }
+}
+
 } // namespace
 
 TVariantSelectionDlg::TVariantSelectionDlg(const CustomerObject& customer, QWidget* owner, MainServices* mainForm)
@@ -267,6 +280,7 @@ void TVariantSelectionDlg::FormShow()
 {
     if (!OrderkbmMemTable.isEmpty())
         OrderkbmMemTable.first();
+    widenColumnsToContents(VariantDBGrid);
     VariantDBGrid->setFocus();
 }
 

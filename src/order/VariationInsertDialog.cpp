@@ -26,7 +26,7 @@ QPushButton* newButton(QWidget* parent, const char* caption, const char* name, c
                                          QString::fromUtf8(caption), parent),
                          name);
     button->setAutoDefault(false);
-    button->setMinimumWidth(96);
+    button->setMinimumWidth(button->sizeHint().width() + 12);
     return button;
 }
 
