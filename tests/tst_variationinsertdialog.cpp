@@ -82,6 +82,8 @@ private slots:
         QTest::newRow("rows left empty are not returned")
             << QStringList{"down", "down", "01", "down", "down", "02", "down", "OKBitBtn"} << 1
             << QStringList{"01", "02"};
+        QTest::newRow("OK takes the code still being typed") << QStringList{"01", "down", "02", "OKBitBtn"} << 1
+                                                             << QStringList{"01", "02"};
         QTest::newRow("OK with nothing typed") << QStringList{"OKBitBtn"} << 1 << QStringList{};
         QTest::newRow("Enter with nothing typed") << QStringList{"enter"} << 1 << QStringList{};
         QTest::newRow("a code typed twice comes twice") << QStringList{"01", "down", "01", "enter"} << 1
