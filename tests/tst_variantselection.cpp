@@ -72,10 +72,11 @@ private slots:
         fixture = std::make_unique<TestFixture>();
         services = std::make_unique<FakeMainServices>(fixture->createDatabase(QStringLiteral("variants.db")),
                                                       QStringLiteral("A1"), QStringLiteral("MARIO"));
+        const QString item = QStringLiteral("M100");
         const QDateTime receipt(QDate(2025, 3, 14), QTime(0, 0));
-        services->addArticle(variant(QStringLiteral("M100"), QStringLiteral("01"), QStringLiteral("Rosso"), 12, receipt));
-        services->addArticle(variant(QStringLiteral("M100"), QStringLiteral("02"), QStringLiteral("Blu"), 0, zeroDateTime()));
-        services->addArticle(variant(QStringLiteral("M100"), QStringLiteral("03"), QStringLiteral("Verde"), 4.25, QDateTime()));
+        services->addArticle(variant(item, QStringLiteral("01"), QStringLiteral("Rosso"), 12, receipt));
+        services->addArticle(variant(item, QStringLiteral("02"), QStringLiteral("Blu"), 0, zeroDateTime()));
+        services->addArticle(variant(item, QStringLiteral("03"), QStringLiteral("Verde"), 4.25, QDateTime()));
         Article plain;
         plain.setItemId(QStringLiteral("S200"));
         plain.setDescription(QStringLiteral("Sciarpa"));
@@ -185,7 +186,9 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         auto* grid = component<DBGrid>(&dialog, "VariantDBGrid");
-        const auto colour = [grid](int row) { return grid->model()->index(row, 0).data(Qt::BackgroundRole).value<QColor>(); };
+        const auto colour = [grid](int row) {
+            return grid->model()->index(row, 0).data(Qt::BackgroundRole).value<QColor>();
+        };
         QCOMPARE(colour(0), QColor(Qt::white));
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);

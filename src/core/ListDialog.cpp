@@ -31,11 +31,6 @@ namespace {
 
 const QString dateParamFormat = QStringLiteral("yyyy-MM-dd");
 
-QIcon programIcon(const QString& file)
-{
-    return file.isEmpty() ? QIcon() : QIcon(QStringLiteral(":/icons/") + file);
-}
-
 } // namespace
 
 CheckedDatePicker::CheckedDatePicker(QWidget* parent)
@@ -310,9 +305,7 @@ void TListDialog::addFilter(const char* caption, const QList<QWidget*>& controls
 
 QPushButton* TListDialog::addButton(const char* caption, const char* name, const QString& icon)
 {
-    auto* button = named(new QPushButton(programIcon(icon), QString::fromUtf8(caption), ButtonPanel), name);
-    button->setAutoDefault(false);
-    button->setMinimumWidth(96);
+    QPushButton* button = newDialogButton(ButtonPanel, caption, name, icon);
     buttonLayout_->addWidget(button);
     return button;
 }

@@ -8,9 +8,22 @@
 #include <QIcon>
 #include <QPushButton>
 
+QIcon programIcon(const QString& file)
+{
+    return file.isEmpty() ? QIcon() : QIcon(QStringLiteral(":/icons/") + file);
+}
+
+QPushButton* newDialogButton(QWidget* parent, const char* caption, const char* name, const QString& icon)
+{
+    auto* button = named(new QPushButton(programIcon(icon), QString::fromUtf8(caption), parent), name);
+    button->setAutoDefault(false);
+    button->setMinimumWidth(96);
+    return button;
+}
+
 QPushButton* newPickButton(QWidget* parent, const char* name, const QString& icon)
 {
-    auto* button = named(new QPushButton(QIcon(QStringLiteral(":/icons/") + icon), QString(), parent), name);
+    auto* button = named(new QPushButton(programIcon(icon), QString(), parent), name);
     button->setAutoDefault(false);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return button;

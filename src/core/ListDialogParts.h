@@ -6,6 +6,7 @@
 
 class QAction;
 class QDialog;
+class QIcon;
 class QPushButton;
 class QWidget;
 
@@ -16,6 +17,13 @@ inline constexpr Qt::Alignment rightAligned = Qt::AlignRight | Qt::AlignVCenter;
 // Light green, the platform colour 12313001 (BBE1A9 in its blue-green-red order): rows that still
 // need the agent's attention stand out in it.
 inline const QColor lightGreenRow{0xA9, 0xE1, 0xBB};
+
+// An icon of the program's icons, by file name; the empty name gives no icon.
+QIcon programIcon(const QString& file);
+
+// A button of a window's button row, with an icon of the program's icons (or none): never the default
+// button on its own, and at least as wide as its neighbours.
+QPushButton* newDialogButton(QWidget* parent, const char* caption, const char* name, const QString& icon);
 
 // A small button beside a filter edit that opens a chooser for it; icon is a file of the program's
 // icons.

@@ -30,11 +30,6 @@ const QString selectedField = QStringLiteral("Selected");
 const QString catalogPositionField = QStringLiteral("CatalogPosition");
 const QString expectedReceiptDateField = QStringLiteral("A_EXPECTED_RECEIPT_DATE");
 
-QIcon programIcon(const QString& file)
-{
-    return file.isEmpty() ? QIcon() : QIcon(QStringLiteral(":/icons/") + file);
-}
-
 // Widens the shown columns that are too narrow for their values or titles in the desktop's font.
 void widenColumnsToContents(DBGrid* grid)
 {
@@ -116,14 +111,17 @@ void TVariantSelectionDlg::buildComponents()
     Panel3 = named(new QWidget(Panel1), "Panel3");
     auto* buttonLayout = new QHBoxLayout(Panel3);
     buttonLayout->setContentsMargins(0, 0, 0, 0);
-    OKBitBtn = addButton(Panel3, N_("O&K"), "OKBitBtn", QStringLiteral("ok.svg"));
+    OKBitBtn = newDialogButton(Panel3, N_("O&K"), "OKBitBtn", QStringLiteral("ok.svg"));
     OKBitBtn->setDefault(true);
-    BitBtn2 = addButton(Panel3, N_("&Annulla"), "BitBtn2", QStringLiteral("cancel.svg"));
-    SelectAllBitBtn = addButton(Panel3, N_("&Seleziona tutti"), "SelectAllBitBtn", QStringLiteral("selectall.svg"));
-    UnselectAllBitBtn = addButton(Panel3, N_("&Deseleziona tutti"), "UnselectAllBitBtn",
-                                  QStringLiteral("unselectall.svg"));
-    BitBtn1 = addButton(Panel3, N_("&Visualizza"), "BitBtn1", QStringLiteral("sheet.svg"));
-    BitBtn3 = addButton(Panel3, N_("&Prezzi/Sconti"), "BitBtn3", QStringLiteral("prices.svg"));
+    BitBtn2 = newDialogButton(Panel3, N_("&Annulla"), "BitBtn2", QStringLiteral("cancel.svg"));
+    SelectAllBitBtn =
+        newDialogButton(Panel3, N_("&Seleziona tutti"), "SelectAllBitBtn", QStringLiteral("selectall.svg"));
+    UnselectAllBitBtn =
+        newDialogButton(Panel3, N_("&Deseleziona tutti"), "UnselectAllBitBtn", QStringLiteral("unselectall.svg"));
+    BitBtn1 = newDialogButton(Panel3, N_("&Visualizza"), "BitBtn1", QStringLiteral("sheet.svg"));
+    BitBtn3 = newDialogButton(Panel3, N_("&Prezzi/Sconti"), "BitBtn3", QStringLiteral("prices.svg"));
+    for (QPushButton* button : {OKBitBtn, BitBtn2, SelectAllBitBtn, UnselectAllBitBtn, BitBtn1, BitBtn3})
+        buttonLayout->addWidget(button);
     bindButtonToAction(BitBtn1, DisplayAction);
     bindButtonToAction(BitBtn3, PriceAction);
     auto* panelButtons = new QHBoxLayout(Panel1);
@@ -142,16 +140,6 @@ void TVariantSelectionDlg::buildComponents()
     connect(BitBtn2, &QPushButton::clicked, this, &TVariantSelectionDlg::reject);
     connect(SelectAllBitBtn, &QPushButton::clicked, this, &TVariantSelectionDlg::SelectAllBitBtnClick);
     connect(UnselectAllBitBtn, &QPushButton::clicked, this, &TVariantSelectionDlg::UnselectAllBitBtnClick);
-}
-
-QPushButton* TVariantSelectionDlg::addButton(QWidget* panel, const char* caption, const char* name,
-                                             const QString& icon)
-{
-    auto* button = named(new QPushButton(programIcon(icon), QString::fromUtf8(caption), panel), name);
-    button->setAutoDefault(false);
-    button->setMinimumWidth(96);
-    panel->layout()->addWidget(button);
-    return button;
 }
 
 void TVariantSelectionDlg::FormCreate()

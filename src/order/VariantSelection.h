@@ -59,7 +59,6 @@ protected:
 private:
     void buildTable();
     void buildComponents();
-    QPushButton* addButton(QWidget* panel, const char* caption, const char* name, const QString& icon = {});
     bool isMarked(int row) const;
     int countMarked();
     void writeSelected(int value);

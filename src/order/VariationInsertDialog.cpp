@@ -8,7 +8,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIcon>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
@@ -19,16 +18,6 @@
 namespace {
 
 const QString variantIdField = QStringLiteral("VariantId");
-
-QPushButton* newButton(QWidget* parent, const char* caption, const char* name, const char* icon)
-{
-    auto* button = named(new QPushButton(QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(icon)),
-                                         QString::fromUtf8(caption), parent),
-                         name);
-    button->setAutoDefault(false);
-    button->setMinimumWidth(button->sizeHint().width() + 12);
-    return button;
-}
 
 } // namespace
 
@@ -55,10 +44,13 @@ void TVariantInsertDlg::buildComponents()
     auto* groupLayout = new QVBoxLayout(GroupBox1);
     groupLayout->addWidget(DBGrid1);
 
-    CancelRowBitBtn = newButton(this, N_("Cancella &Riga"), "CancelRowBitBtn", "deleterow.svg");
-    OKBitBtn = newButton(this, N_("O&K"), "OKBitBtn", "ok.svg");
+    CancelRowBitBtn = newDialogButton(this, N_("Cancella &Riga"), "CancelRowBitBtn", QStringLiteral("deleterow.svg"));
+    OKBitBtn = newDialogButton(this, N_("O&K"), "OKBitBtn", QStringLiteral("ok.svg"));
     OKBitBtn->setDefault(true);
-    BitBtn2 = newButton(this, N_("&Annulla"), "BitBtn2", "cancel.svg");
+    BitBtn2 = newDialogButton(this, N_("&Annulla"), "BitBtn2", QStringLiteral("cancel.svg"));
+    // Some room around the captions, which the narrow column would otherwise touch.
+    for (QPushButton* button : {CancelRowBitBtn, OKBitBtn, BitBtn2})
+        button->setMinimumWidth(button->sizeHint().width() + 12);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(CancelRowBitBtn);
     buttons->addStretch();
