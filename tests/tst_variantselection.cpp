@@ -1,7 +1,7 @@
 // The variant choice, opened through its opener and driven by real keys and clicks: the variants of
 // the item in their order with their stock figures, marking with space bar, double click and the two
-// select buttons, OK with and without marks, Enter and Escape, the product sheet, and an item without
-// variants.
+// select buttons, OK with and without marks, Enter and Escape, the product sheet and the prices, and an
+// item without variants.
 
 #include "DBGrid.h"
 #include "DesktopRecorder.h"
@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -222,10 +223,45 @@ private slots:
 
         QCOMPARE(desktop.urls.size(), 1);
         QCOMPARE(desktop.urls.first().toLocalFile(), sheet);
-        // The prices wait for the price window: command, button and F8 do nothing.
-        QVERIFY(!component<QAction>(&dialog, "PriceAction")->isEnabled());
-        QVERIFY(!component<QPushButton>(&dialog, "BitBtn3")->isEnabled());
-        QVERIFY(!modalShownDuring([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8); }));
+        dialog.close();
+    }
+
+    void thePricesAreTheCurrentRowsArticle_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("F8") << "F8";
+        QTest::newRow("button") << "BitBtn3";
+        QTest::newRow("pop-up menu") << "PriceAction";
+    }
+    void thePricesAreTheCurrentRowsArticle()
+    {
+        QFETCH(QString, command);
+        TVariantSelectionDlg dialog(CustomerObject(), nullptr, services.get());
+        dialog.addVariant(QStringLiteral("M100"), QStringLiteral("01"), {}, {}, {}, {}, 0, 0, 0, {});
+        dialog.addVariant(QStringLiteral("M100"), QStringLiteral("02"), {}, {}, {}, {}, 0, 0, 0, {});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+
+        QStringList shownFor;
+        // The window is shown even for an article without prices, and picking nothing there is fine.
+        QVERIFY(modalShownDuring(
+            [&] {
+                if (command == u"F8")
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+                else if (command == u"BitBtn3")
+                    component<QPushButton>(&dialog, "BitBtn3")->click();
+                else
+                    component<QAction>(&dialog, "PriceAction")->trigger();
+            },
+            [&](QWidget* window) {
+                shownFor << window->windowTitle() << component<QLineEdit>(window, "ArticleIdEdit")->text()
+                         << component<QLineEdit>(window, "VariantIdEdit")->text();
+            }));
+
+        QCOMPARE(shownFor, (QStringList{"Prezzi ", "M100", "02"}));
+        QCOMPARE(dialog.selectedVariantIds(), QStringList{QStringLiteral("02")});
         dialog.close();
     }
 

@@ -7,6 +7,7 @@
 #include "ListDialogParts.h"
 #include "MainDefinitions.h"
 #include "MainServices.h"
+#include "PriceDialog.h"
 #include "Translation.h"
 
 #include <QAction>
@@ -94,11 +95,10 @@ void TVariantSelectionDlg::buildComponents()
 
     DisplayAction = named(new QAction(programIcon(QStringLiteral("sheet.svg")), N_("&Visualizza"), this),
                           "DisplayAction");
-    // The prices of a variant open in the price window, which this program does not have yet.
     PriceAction = named(new QAction(programIcon(QStringLiteral("prices.svg")), N_("&Prezzi/Sconti"), this),
                         "PriceAction");
-    PriceAction->setEnabled(false);
     connect(DisplayAction, &QAction::triggered, this, &TVariantSelectionDlg::DisplayActionExecute);
+    connect(PriceAction, &QAction::triggered, this, &TVariantSelectionDlg::PriceActionExecute);
     GridPopupMenu = named(new QMenu(VariantDBGrid), "GridPopupMenu");
     GridPopupMenu->addAction(DisplayAction);
     GridPopupMenu->addAction(PriceAction);
@@ -288,7 +288,7 @@ void TVariantSelectionDlg::VariantDBGridKeyDown(int key)
     if (key == Qt::Key_Space)
         toggleSelected();
     else if (key == Qt::Key_F8)
-        PriceAction->trigger();
+        showPrices();
 }
 
 void TVariantSelectionDlg::SelectAllBitBtnClick()
@@ -315,6 +315,22 @@ void TVariantSelectionDlg::DisplayActionExecute()
     const QString key = OrderkbmMemTable.isEmpty() ? QString()
                                                     : OrderkbmMemTable.fieldByName(catalogPositionField).asString();
     viewProductFile(key, folder);
+}
+
+void TVariantSelectionDlg::PriceActionExecute()
+{
+    showPrices();
+}
+
+void TVariantSelectionDlg::showPrices()
+{
+    if (OrderkbmMemTable.isEmpty())
+        return;
+    const QString itemId = OrderkbmMemTable.fieldByName(articleIdField).asString();
+    const QString variantId = OrderkbmMemTable.fieldByName(variantIdField).asString();
+    // The window only looks: the quantity picked there goes nowhere.
+    double quantity = 0;
+    showPriceDialog(this, mainForm, itemId, variantId, customer, quantity, true);
 }
 
 int showVariantSelectionDialog(const QString& itemId, const CustomerObject& customer, MainServices* mainForm,

@@ -38,6 +38,8 @@ public:
     void toggleSelected();
     void setCurrentSelected(int value);
     void setAllSelected(int value);
+    // The price window for the current row's article, shown whatever it offers; nothing it picks is kept.
+    void showPrices();
 
     // Closing the window without OK gives 2, as "&Annulla", Escape and the title-bar button do.
     void reject() override;
@@ -52,6 +54,7 @@ public slots:
     void UnselectAllBitBtnClick();
     void OKBitBtnClick();
     void DisplayActionExecute();
+    void PriceActionExecute();
 
 protected:
     void showEvent(QShowEvent* event) override;
