@@ -86,6 +86,9 @@ public:
                            quint8 commentMode, QWidget* owner) override;
     int selectShippingAddress(CustomerAddressObject& address, const QString& customerId, QWidget* owner) override;
     int printOrder(const QString& orderId, Connection& connection, QWidget* owner) override;
+    int showSalesHeaderDialog(const QString& agentId, const QString& customerId, QWidget* owner) override;
+    int showOpenItemsDialog(const QString& agentId, const QString& customerId, const QString& documentNo,
+                            const QString& addressId, quint8 onlyOpen, QWidget* owner) override;
 
     // Reads every row of t_item_alternative into the alternative codes; false after a failure, which
     // it reports itself.

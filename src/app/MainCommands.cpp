@@ -143,7 +143,7 @@ void TMainForm::ListOrdersActionExecute()
 
 void TMainForm::OrdersSituationActionExecute()
 {
-    runGuarded([this] { showSalesHeaderDialog(agentId, QString(), this, this); });
+    runGuarded([this] { ::showSalesHeaderDialog(agentId, QString(), this, this); });
 }
 
 void TMainForm::StatisticsActionExecute()
@@ -153,7 +153,7 @@ void TMainForm::StatisticsActionExecute()
 
 void TMainForm::InevaseActionExecute()
 {
-    runGuarded([this] { showOpenItemsDialog(agentId, QString(), QString(), QString(), 1, this, this); });
+    runGuarded([this] { ::showOpenItemsDialog(agentId, QString(), QString(), QString(), 1, this, this); });
 }
 
 void TMainForm::DisplayProductsActionExecute()
@@ -257,4 +257,15 @@ int TMainForm::selectShippingAddress(CustomerAddressObject& address, const QStri
 int TMainForm::printOrder(const QString& orderId, Connection& connection, QWidget* owner)
 {
     return ::printOrder(orderId, connection, owner, this);
+}
+
+int TMainForm::showSalesHeaderDialog(const QString& agentId, const QString& customerId, QWidget* owner)
+{
+    return ::showSalesHeaderDialog(agentId, customerId, owner, this);
+}
+
+int TMainForm::showOpenItemsDialog(const QString& agentId, const QString& customerId, const QString& documentNo,
+                                   const QString& addressId, quint8 onlyOpen, QWidget* owner)
+{
+    return ::showOpenItemsDialog(agentId, customerId, documentNo, addressId, onlyOpen, owner, this);
 }

@@ -76,4 +76,7 @@ public:
     virtual int selectShippingAddress(CustomerAddressObject& address, const QString& customerId,
                                       QWidget* owner) = 0;
     virtual int printOrder(const QString& orderId, Connection& connection, QWidget* owner) = 0;
+    virtual int showSalesHeaderDialog(const QString& agentId, const QString& customerId, QWidget* owner) = 0;
+    virtual int showOpenItemsDialog(const QString& agentId, const QString& customerId, const QString& documentNo,
+                                    const QString& addressId, quint8 onlyOpen, QWidget* owner) = 0;
 };

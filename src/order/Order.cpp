@@ -38,7 +38,6 @@ namespace {
 // How many order numbers a new order may draw before it gives up: ids repeat once the counter passes
 // 9999 in a year, or when a counter was reset.
 constexpr int maxOrderIdAttempts = 100;
-constexpr int confirmedOrderType = 2;
 
 const QString orderSql = QStringList{
     "select", "A_USER_ID,", "A_ORDER_ID,", "A_AGENT_ID,",
@@ -164,6 +163,7 @@ TOrderForm::TOrderForm(const QString& orderId, MainServices* mainForm, QWidget* 
     CustomerADOQuery.setSql(customerSql);
     buildTables();
     buildLayout();
+    connectCommands();
     resize(1000, 700);
     FormCreate();
 }
@@ -736,15 +736,6 @@ int TOrderForm::loadCustomerObject(const QString& id)
 int TOrderForm::createLineItemId()
 {
     return mainForm->getSequence(lineItemSequence, mainForm->getUserId());
-}
-
-void TOrderForm::setViewMode(bool on)
-{
-    OrderDBGrid->setReadOnly(on);
-    CommentDBMemo->setReadOnly(on);
-    PaymentCommentDBEdit->setReadOnly(on);
-    deleteRowBitBtn->setEnabled(!on);
-    Cancellariga1->setEnabled(!on);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -14,7 +14,10 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 #include <vector>
@@ -192,6 +195,66 @@ private:
     DBEdit* OrderDiscountDBEdit = nullptr;
     DBEdit* OrderTotalDBEdit = nullptr;
     QLabel* OrderDiscountLabel = nullptr;
+
+    // ---------------------------------------------------------------------------------------------
+    // The window's commands: tool bar, buttons, the menu "Ordine", the grid's keys and pop-up menu, the
+    // confirmation and the request for an unavailable article (OrderCommands.cpp).
+public:
+    // Confirms the cart (type 1 -> 2) and closes the window as OK. An order without payment comment
+    // needs one first when its customer has overdue ledger items. A confirmation that could not be
+    // stored leaves the order a cart, in the window as in the database.
+    void confirmOrder();
+    // Lets the agent choose the order's delivery address; the header is stored also when the choice
+    // was cancelled; 0.
+    int changeShippingAddress();
+    // The price window for the current line; a quantity picked there goes onto the line.
+    void showLinePrices(bool showAlways);
+    // The product sheet of the current line; 0.
+    int showLineProductSheet();
+    // Records a request for the current line's article, then empties the line so that it is not
+    // ordered; the line keeps its article when the request could not be stored.
+    void notifyUnavailableArticle();
+    // Stores one request in a transaction of its own; 0 when stored, 1 when not (the agent is told).
+    int insertNotifyProduct(const QString& itemId, const QString& variantId, double quantity);
+    // "12,00 x A100 | 05": what the window shows of a request.
+    static QString notifiedArticleText(const QString& itemId, const QString& variantId, double quantity);
+
+    static constexpr int confirmedOrderType = 2;
+
+public slots:
+    void PrintBitBtnClick();
+    void S1Click();
+    void ConfirmOrderSpeedButtonClick();
+    void Confermaordine1Click();
+    void OpenItemsSpeedButtonClick();
+    void RigheAperteSpeedButtonClick();
+    void CustomerLedgerDetailSpeedButtonClick();
+    void ChangeAddresBitBtnClick();
+    void Cambiaindirizzo1Click();
+    void VisualizzaprezziF81Click();
+    void NotificaarticolonondisponibileF101Click();
+    void DisplayActionExecute();
+
+private:
+    void connectCommands();
+    QAction* menuAction(const char* name) const;
+    void OrderDBGridKeyDown(int key);
+    void OrderDBGridKeyPress(QChar key);
+    void previousQuantityToLine();
+    void walkOnEnter();
+    void multiplyQuantity();
+    // Posts the line being edited of an editable window; false when it was refused.
+    bool postPendingLine();
+    // The line commands work on the variant column when the article column is selected.
+    void leaveArticleColumn();
+    void emptyCurrentLine();
+    // Writes the header fields in one edit and posts it.
+    void setHeaderValues(const QList<QPair<const char*, QVariant>>& values);
+    enum class Confirmation { Stored, NoPaymentComment, NotStored };
+    Confirmation storeConfirmation();
+
+    QMenu* GridPopupMenu = nullptr;
+    QAction* DisplayAction = nullptr;
 };
 
 // Opens the order window for the order id (empty: a new order of the customer), modally; for an

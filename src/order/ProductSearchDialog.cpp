@@ -4,6 +4,7 @@
 #include "ExportUtilities.h"
 #include "ListDialogParts.h"
 #include "MainServices.h"
+#include "PriceDialog.h"
 #include "Translation.h"
 
 #include <QAction>
@@ -106,9 +107,10 @@ void TProductSearchDlg::buildButtons()
     DisplayAction = addListAction(N_("&Visualizza"), "DisplayAction", BitBtn1);
     connect(DisplayAction, &QAction::triggered, this, &TProductSearchDlg::DisplayActionExecute);
 
-    // The price window is not part of the program yet.
+    // Prices and discounts are the customer's: without one there is nothing to show.
     BitBtn3 = addButton(N_("&Prezzi/Sconti"), "BitBtn3", QStringLiteral("prices.svg"));
-    BitBtn3->setEnabled(false);
+    BitBtn3->setEnabled(!customer.getCustomerId().isEmpty());
+    connect(BitBtn3, &QPushButton::clicked, this, &TProductSearchDlg::BitBtn3Click);
 }
 
 int TProductSearchDlg::buildAndOpenQuery()
@@ -165,6 +167,19 @@ int TProductSearchDlg::showProductSheet()
     const QString key = hasRows() ? rADOQuery.asString(catalogPositionField) : QString();
     viewProductFile(key, mainForm->getArticleImageDirectory());
     return 0;
+}
+
+// The quantity picked in the price window means nothing here.
+void TProductSearchDlg::showPrices()
+{
+    const auto [item, variant] = currentArticle();
+    double q = 0.0;
+    showPriceDialog(this, mainForm, item, variant, customer, q, true);
+}
+
+void TProductSearchDlg::BitBtn3Click()
+{
+    showPrices();
 }
 
 void TProductSearchDlg::DBGrid1DblClick()

@@ -34,6 +34,8 @@ public:
     int buildAndOpenQuery() override;
     // The product sheet of the current row's catalogue position; 0.
     virtual int showProductSheet();
+    // The price window for the current row's article and the customer.
+    void showPrices();
 
     // Marks the current row's article, or unmarks it when it is marked; nothing without rows.
     void toggleSelection();
@@ -43,6 +45,7 @@ public slots:
     void DBGrid1DblClick();
     void OkBitBtnClick();
     void DisplayActionExecute();
+    void BitBtn3Click();
 
 protected:
     // Maximises and focuses the description; the list stays empty until the agent searches.

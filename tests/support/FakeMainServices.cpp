@@ -158,3 +158,17 @@ int FakeMainServices::printOrder(const QString& orderId, Connection&, QWidget*)
     printedOrders.append(orderId);
     return 0;
 }
+
+int FakeMainServices::showSalesHeaderDialog(const QString& agentId, const QString& customerId, QWidget*)
+{
+    salesHeaderDialogs.append(agentId + QStringLiteral(" ") + customerId);
+    return 2;
+}
+
+int FakeMainServices::showOpenItemsDialog(const QString& agentId, const QString& customerId,
+                                          const QString& documentNo, const QString& addressId, quint8 onlyOpen,
+                                          QWidget*)
+{
+    openItemsDialogs.append(QStringList{agentId, customerId, documentNo, addressId, QString::number(onlyOpen)}.join(u'|'));
+    return 2;
+}

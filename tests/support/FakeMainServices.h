@@ -77,6 +77,9 @@ public:
     // Copies shippingAddress into address when shippingAddressResult is 1.
     int selectShippingAddress(CustomerAddressObject& address, const QString& customerId, QWidget* owner) override;
     int printOrder(const QString& orderId, Connection& connection, QWidget* owner) override;
+    int showSalesHeaderDialog(const QString& agentId, const QString& customerId, QWidget* owner) override;
+    int showOpenItemsDialog(const QString& agentId, const QString& customerId, const QString& documentNo,
+                            const QString& addressId, quint8 onlyOpen, QWidget* owner) override;
 
     // What the test sets.
     QString agentId;
@@ -109,6 +112,10 @@ public:
     // The customer id per address choice shown.
     QStringList shippingAddressChoices;
     QStringList printedOrders;
+    // "<agent id> <customer id>" per order situation shown.
+    QStringList salesHeaderDialogs;
+    // "<agent id>|<customer id>|<document>|<address>|<only open>" per list of open order lines shown.
+    QStringList openItemsDialogs;
     QStringList exportedOrders;
     mutable QStringList logLines;
 
