@@ -416,7 +416,8 @@ int TOrderForm::insertNotifyProduct(const QString& itemId, const QString& varian
         TmpADOQuery.setParam(QStringLiteral("PRID"), id);
         TmpADOQuery.setParam(QStringLiteral("AID"), mainForm->getAgentId());
         TmpADOQuery.setParam(QStringLiteral("IID"), itemId);
-        TmpADOQuery.setParam(QStringLiteral("VID"), variantId);
+        // A line without variant asks for the empty variant text, not for none.
+        TmpADOQuery.setParam(QStringLiteral("VID"), variantId.isNull() ? QStringLiteral("") : variantId);
         TmpADOQuery.setParam(QStringLiteral("QTY"), quantity);
         TmpADOQuery.execSql();
         connection.commit();

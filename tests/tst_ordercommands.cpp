@@ -1,0 +1,506 @@
+// The order window's commands: keys pressed in the grid and the window, the view mode, the confirmation
+// with its payment-comment rule, the change of delivery address, the inquiry and print commands, the
+// request for an unavailable article, and the price command of the article search. Built without the
+// main window: a stand-in for its services answers the windows of other subsystems.
+
+#include "DBEdit.h"
+#include "DBGrid.h"
+#include "FakeMainServices.h"
+#include "Order.h"
+#include "ProductSearchDialog.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString agent = QStringLiteral("A1");
+const QString user = QStringLiteral("MARIO");
+
+// O1 is a cart of C001 with two lines (ART1/V1 quantity 12, ART2 without variant quantity 3.5); O2 is
+// a confirmed order of C002. D1 is a delivery address of C001.
+const QStringList fixtureRows = {
+    "insert into t_customer (a_customer_id, a_name, a_address, a_city, a_postal_code, a_country_code, a_agent_id, "
+    "a_blocked, a_invoice_discount_perc) values "
+    "('C001', 'Delta Srl', 'Via Roma 1', 'Milano', '20100', 'IT', 'A1', 0, 0), "
+    "('C002', 'Alfa Spa', 'Via Po 2', 'Torino', '10100', 'IT', 'A1', 0, 0)",
+    "insert into t_shipping_address (a_shipping_address_id, a_customer_id, a_name, a_address, a_city) values "
+    "('D1', 'C001', 'Delta magazzino', 'Via Torino 3', 'Monza')",
+    "insert into t_order (a_order_id, a_user_id, a_agent_id, a_customer_id, a_destination_id, a_name, a_address, "
+    "a_city, a_order_type, a_order_status, a_invoice_discount_perc, a_total, a_subtotal, a_creation_date) values "
+    "('O1', 'MARIO', 'A1', 'C001', '0', 'Delta Srl', 'Via Roma 1', 'Milano', '1', '1', 0, 0, 0, "
+    "'2026-03-01 10:00:00'), "
+    "('O2', 'MARIO', 'A1', 'C002', '0', 'Alfa Spa', 'Via Po 2', 'Torino', '2', '1', 0, 0, 0, "
+    "'2026-03-02 10:00:00')",
+    "insert into t_lineitem (a_lineitem_id, a_user_id, a_agent_id, a_order_id, a_item_id, a_variant_id, "
+    "a_item_description, a_quantity, a_price, a_total, a_availability, a_catalog_position) values "
+    "(11, 'MARIO', 'A1', 'O1', 'ART1', 'V1', 'Camicia', 12, 10, 120, 'disponibile', 'P11'), "
+    "(12, 'MARIO', 'A1', 'O1', 'ART2', '', 'Cravatta', 3.5, 20, 70, 'disponibile', 'P12'), "
+    "(21, 'MARIO', 'A1', 'O2', 'ART1', 'V1', 'Camicia', 1, 10, 10, 'disponibile', 'P11')",
+};
+
+const QString noCommentText =
+    QStringLiteral("L'ordine non e' stato confermato. Deve inserire un commento per le partite aperte.");
+const QString notConfirmedText =
+    QStringLiteral("L'ordine non e' stato confermato. Prego riaprire il carrello e riconfermarlo.");
+
+Article makeArticle(const QString& itemId, const QString& variantId)
+{
+    Article article;
+    article.setItemId(itemId);
+    article.setVariantId(variantId);
+    article.setSalesQtyPerConfection(6);
+    return article;
+}
+
+} // namespace
+
+class TestOrderCommands : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        fixture = std::make_unique<TestFixture>();
+        database = fixture->createDatabase(QStringLiteral("orders.db"), fixtureRows);
+        services = std::make_unique<FakeMainServices>(database, agent, user);
+        services->addArticle(makeArticle(QStringLiteral("ART1"), QStringLiteral("V1")));
+        services->addArticle(makeArticle(QStringLiteral("ART2"), QString()));
+    }
+
+    void cleanup()
+    {
+        form.reset();
+        services.reset();
+        fixture.reset();
+    }
+
+    // Which commands a window offers: an editable cart, a reopened confirmed order, a view-mode order.
+    void commandsByMode_data()
+    {
+        QTest::addColumn<QString>("orderId");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QStringList>("enabled");
+        QTest::addColumn<QStringList>("disabled");
+        const QStringList always = {"PrintBitBtn", "OpenItemsSpeedButton", "RigheAperteSpeedButton",
+                                    "CustomerLedgerDetailSpeedButton", "S1", "VisualizzaprezziF81",
+                                    "NotificaarticolonondisponibileF101", "DisplayAction"};
+        const QStringList changing = {"deleteRowBitBtn", "Cancellariga1", "Confermaordine1", "Cambiaindirizzo1"};
+        const QStringList otherWindows = {"SceglivarianteF61", "InserimentovelocevarianteF71", "Cercaarticolo1"};
+        QTest::newRow("cart") << "O1" << false << always + changing + QStringList({"ConfirmOrderSpeedButton"})
+                              << otherWindows;
+        QTest::newRow("confirmed") << "O2" << false << always + changing
+                                   << otherWindows + QStringList({"ConfirmOrderSpeedButton"});
+        QTest::newRow("view mode") << "O1" << true << always
+                                   << otherWindows + changing + QStringList({"ConfirmOrderSpeedButton"});
+    }
+    void commandsByMode()
+    {
+        QFETCH(QString, orderId);
+        QFETCH(bool, readOnly);
+        QFETCH(QStringList, enabled);
+        QFETCH(QStringList, disabled);
+        open(orderId, readOnly);
+        for (const QString& name : enabled)
+            QVERIFY2(action(name)->isEnabled(), qPrintable(name));
+        for (const QString& name : disabled)
+            QVERIFY2(!action(name)->isEnabled(), qPrintable(name));
+        QCOMPARE(component<QPushButton>(form.get(), "ChangeAddresBitBtn")->isEnabled(), !readOnly);
+    }
+
+    // Enter leads from the article to the variant, to the quantity and on to a new line's article.
+    void enterWalksThroughTheLine()
+    {
+        services->sequences.insert(QStringLiteral("T_LINEITEM/MARIO"), 40);
+        open(QStringLiteral("O1"));
+        DBGrid* grid = focusedGrid(0);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(grid->selectedIndex(), 1);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(grid->selectedIndex(), 4);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(grid->selectedIndex(), 0);
+        QCOMPARE(form->LineItemMemTable.rowCountShown(), 3);
+        QCOMPARE(form->LineItemMemTable.asString(QStringLiteral("A_LINEITEM_ID")), QStringLiteral("41"));
+        QVERIFY(form->isVisible());
+    }
+
+    // F5 and "x" work on the quantity column only. Nothing was typed in this window, so the previous
+    // quantity and the one replaced by typing are both 0.
+    void quantityKeys_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("quantity");
+        QTest::newRow("F5 on the quantity") << 4 << int(Qt::Key_F5) << "0";
+        QTest::newRow("F5 elsewhere") << 1 << int(Qt::Key_F5) << "12";
+        QTest::newRow("x before typing") << 4 << int(Qt::Key_X) << "0";
+        QTest::newRow("x elsewhere") << 2 << int(Qt::Key_X) << "12";
+    }
+    void quantityKeys()
+    {
+        QFETCH(int, column);
+        QFETCH(int, key);
+        QFETCH(QString, quantity);
+        open(QStringLiteral("O1"));
+        QTest::keyClick(focusedGrid(column), Qt::Key(key));
+        QCOMPARE(form->LineItemMemTable.asString(QStringLiteral("A_QUANTITY")), quantity);
+    }
+
+    // In view mode the keys that change the order do nothing and write nothing.
+    void viewModeKeysChangeNothing()
+    {
+        open(QStringLiteral("O1"), true);
+        DBGrid* grid = focusedGrid(4);
+        for (Qt::Key key : {Qt::Key_F5, Qt::Key_X, Qt::Key_Return, Qt::Key_F6, Qt::Key_F7, Qt::Key_F9})
+            QTest::keyClick(grid, key);
+        QCOMPARE(grid->selectedIndex(), 4);
+        QCOMPARE(form->LineItemMemTable.rowCountShown(), 2);
+        QCOMPARE(form->LineItemMemTable.asString(QStringLiteral("A_QUANTITY")), QStringLiteral("12"));
+        QVERIFY(!form->LineItemMemTable.isEditing());
+        QVERIFY(form->isVisible());
+        QCOMPARE(fixture->boxes.boxes.size(), 0);
+    }
+
+    // F8 opens the price window for the line, also in view mode, and leaves the article column.
+    void f8OpensThePriceWindow_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("editable") << false;
+        QTest::newRow("view mode") << true;
+    }
+    void f8OpensThePriceWindow()
+    {
+        QFETCH(bool, readOnly);
+        open(QStringLiteral("O1"), readOnly);
+        DBGrid* grid = focusedGrid(0);
+        QVERIFY(modalShownDuring([grid] { QTest::keyClick(grid, Qt::Key_F8); }));
+        QCOMPARE(grid->selectedIndex(), 1);
+        QCOMPARE(form->LineItemMemTable.asString(QStringLiteral("A_QUANTITY")), QStringLiteral("12"));
+    }
+
+    // Confirmation.
+
+    void confirmation_data()
+    {
+        QTest::addColumn<QString>("typedComment");
+        QTest::addColumn<int>("ledgerResult");
+        QTest::addColumn<QString>("ledgerComment");
+        QTest::addColumn<QStringList>("ledgers");
+        QTest::addColumn<QString>("storedHeader");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QStringList>("boxes");
+        const QStringList asked = {"A1 C001 1"};
+        QTest::newRow("no overdue items") << QString() << 1 << QString() << asked << "2|NULL" << true << QStringList();
+        QTest::newRow("overdue items, comment given")
+            << QString() << 1 << "paghera' a fine mese" << asked << "2|paghera' a fine mese" << true << QStringList();
+        QTest::newRow("ledger cancelled") << QString() << 2 << QString() << asked << "1|NULL" << false
+                                          << QStringList({noCommentText});
+        QTest::newRow("typed blank skips the ledger") << " " << 2 << QString() << QStringList() << "2| " << true
+                                                      << QStringList();
+    }
+    void confirmation()
+    {
+        QFETCH(QString, typedComment);
+        QFETCH(int, ledgerResult);
+        QFETCH(QString, ledgerComment);
+        QFETCH(QStringList, ledgers);
+        QFETCH(QString, storedHeader);
+        QFETCH(bool, closed);
+        QFETCH(QStringList, boxes);
+        services->ledgerResult = ledgerResult;
+        services->ledgerComment = ledgerComment;
+        open(QStringLiteral("O1"));
+        if (!typedComment.isEmpty())
+            QTest::keyClicks(component<DBEdit>(form.get(), "PaymentCommentDBEdit"), typedComment);
+        action(QStringLiteral("ConfirmOrderSpeedButton"))->trigger();
+        QCOMPARE(services->ledgers, ledgers);
+        QCOMPARE(fixture->boxes.texts(), boxes);
+        QCOMPARE(storedType(), storedHeader);
+        QCOMPARE(form->isVisible(), !closed);
+        QCOMPARE(form->isConfirmed(), closed);
+        if (closed)
+            QCOMPARE(form->result(), 1);
+    }
+
+    // A cancelled ledger asks again at the next confirmation.
+    void cancelledLedgerAsksAgain()
+    {
+        services->ledgerResult = 2;
+        open(QStringLiteral("O1"));
+        action(QStringLiteral("Confermaordine1"))->trigger();
+        services->ledgerResult = 1;
+        services->ledgerComment = QStringLiteral("bonifico in arrivo");
+        action(QStringLiteral("Confermaordine1"))->trigger();
+        QCOMPARE(services->ledgers.size(), 2);
+        QCOMPARE(storedType(), QStringLiteral("2|bonifico in arrivo"));
+    }
+
+    // A confirmation that could not be stored is not reported as done: the order stays a cart in the
+    // window as in the database, and the window stays open for another try.
+    void failedConfirmationLeavesACart()
+    {
+        open(QStringLiteral("O1"));
+        execute({"create trigger refuse before update on t_order begin select raise(abort, 'disk full'); end"});
+        action(QStringLiteral("ConfirmOrderSpeedButton"))->trigger();
+        QCOMPARE(fixture->boxes.boxes.size(), 2);
+        QVERIFY(fixture->boxes.texts().first().startsWith(QStringLiteral("L'intestazione dell'ordine O1")));
+        QCOMPARE(fixture->boxes.texts().last(), notConfirmedText);
+        QVERIFY(form->isVisible());
+        QVERIFY(!form->isConfirmed());
+        QCOMPARE(form->OrderMemTable.asString(QStringLiteral("A_ORDER_TYPE")), QStringLiteral("1"));
+        QCOMPARE(storedType(), QStringLiteral("1|NULL"));
+        QVERIFY(action(QStringLiteral("ConfirmOrderSpeedButton"))->isEnabled());
+    }
+
+    // The menu item of a confirmed order only closes the window, storing header and totals.
+    void confirmedOrderClosesAtOnce()
+    {
+        open(QStringLiteral("O2"));
+        action(QStringLiteral("Confermaordine1"))->trigger();
+        QVERIFY(services->ledgers.isEmpty());
+        QCOMPARE(form->result(), 1);
+        QCOMPARE(stored("select a_total from t_order where a_order_id = 'O2'"), QStringList({"10"}));
+    }
+
+    // Delivery address.
+
+    void addressChange_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<QString>("addressId");
+        QTest::addColumn<QString>("header");
+        QTest::newRow("delivery address") << 1 << "D1" << "D1|Delta magazzino|Via Torino 3|Monza|190";
+        QTest::newRow("own address") << 1 << "0" << "0|Delta Srl|Via Roma 1|Milano|190";
+        QTest::newRow("choice cancelled") << 2 << "D1" << "0|Delta Srl|Via Roma 1|Milano|190";
+    }
+    void addressChange()
+    {
+        QFETCH(int, choice);
+        QFETCH(QString, addressId);
+        QFETCH(QString, header);
+        services->shippingAddressResult = choice;
+        CustomerObject owner;
+        QCOMPARE(owner.loadFromDatabase(QStringLiteral("C001"), addressId, services->connection()), 0);
+        services->shippingAddress = owner.getShippingAddress();
+        open(QStringLiteral("O1"));
+        component<QPushButton>(form.get(), "ChangeAddresBitBtn")->click();
+        QCOMPARE(services->shippingAddressChoices, QStringList({"C001"}));
+        // Also a cancelled choice stores the header and the totals.
+        QCOMPARE(stored("select a_destination_id, a_name, a_address, a_city, a_total from t_order "
+                        "where a_order_id = 'O1'"),
+                 QStringList({header}));
+        QVERIFY(form->isVisible());
+    }
+
+    // Print and inquiries.
+
+    // The print button stores the line being edited first; the menu item prints the order as stored.
+    void printing()
+    {
+        open(QStringLiteral("O1"));
+        form->LineItemMemTable.edit();
+        form->LineItemMemTable.fieldByName(QStringLiteral("A_QUANTITY")).setValue(5);
+        action(QStringLiteral("S1"))->trigger();
+        QCOMPARE(stored("select a_quantity from t_lineitem where a_lineitem_id = 11"), QStringList({"12"}));
+        action(QStringLiteral("PrintBitBtn"))->trigger();
+        QCOMPARE(stored("select a_quantity from t_lineitem where a_lineitem_id = 11"), QStringList({"5"}));
+        QCOMPARE(services->printedOrders, QStringList({"O1", "O1"}));
+    }
+
+    void inquiriesForTheCustomer()
+    {
+        open(QStringLiteral("O1"), true);
+        action(QStringLiteral("OpenItemsSpeedButton"))->trigger();
+        action(QStringLiteral("RigheAperteSpeedButton"))->trigger();
+        action(QStringLiteral("CustomerLedgerDetailSpeedButton"))->trigger();
+        QCOMPARE(services->salesHeaderDialogs, QStringList({"A1 C001"}));
+        QCOMPARE(services->openItemsDialogs, QStringList({"A1|C001|||1"}));
+        QCOMPARE(services->ledgers, QStringList({"A1 C001 0"}));
+    }
+
+    // Request for an unavailable article.
+
+    void f4RecordsARequest_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QStringList>("requests");
+        QTest::addColumn<QString>("lineAfter");
+        QTest::newRow("with variant") << 0 << false << "12.00 x ART1 | V1" << QStringList({"1|A1|ART1|V1|12|1"})
+                                      << "||0|inesistente";
+        QTest::newRow("without variant") << 1 << false << "3.50 x ART2" << QStringList({"1|A1|ART2||3.5|1"})
+                                         << "||0|inesistente";
+        QTest::newRow("view mode") << 0 << true << "12.00 x ART1 | V1" << QStringList({"1|A1|ART1|V1|12|1"})
+                                   << "ART1|V1|12|disponibile";
+    }
+    void f4RecordsARequest()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, readOnly);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, requests);
+        QFETCH(QString, lineAfter);
+        open(QStringLiteral("O1"), readOnly);
+        form->LineItemMemTable.setRecNo(row);
+        DBGrid* grid = focusedGrid(4);
+        QTest::keyClick(grid, Qt::Key_F4);
+        QCOMPARE(component<QLineEdit>(form.get(), "NotifyArticleEdit")->text(), shown);
+        QCOMPARE(stored("select a_product_request_id, a_agent_id, a_item_id, coalesce(a_variant_id, 'NULL'), "
+                        "a_quantity, a_request_date is not null from t_product_request where a_user_id = 'MARIO'"),
+                 requests);
+        QCOMPARE(lineValues(), lineAfter);
+        if (!readOnly) {
+            QCOMPARE(grid->selectedIndex(), 0);
+            QVERIFY(form->LineItemMemTable.isEditing());
+        }
+        // A second press finds no article on the emptied line and records nothing more.
+        QTest::keyClick(grid, Qt::Key_F4);
+        QCOMPARE(stored("select count(*) from t_product_request"), QStringList({readOnly ? "2" : "1"}));
+    }
+
+    void f4OnAnUnknownArticleEmptiesTheLineOnly()
+    {
+        open(QStringLiteral("O1"));
+        form->LineItemMemTable.edit();
+        form->LineItemMemTable.fieldByName(QStringLiteral("A_ITEM_ID")).setValue(QStringLiteral("NONE"));
+        action(QStringLiteral("NotificaarticolonondisponibileF101"))->trigger();
+        QCOMPARE(stored("select count(*) from t_product_request"), QStringList({"0"}));
+        QVERIFY(component<QLineEdit>(form.get(), "NotifyArticleEdit")->text().isEmpty());
+        QCOMPARE(lineValues(), QStringLiteral("||0|inesistente"));
+    }
+
+    // A request that was not stored is not shown as stored: the agent is told and the line keeps its
+    // article.
+    void failedRequestKeepsTheLine()
+    {
+        open(QStringLiteral("O1"));
+        execute({"create trigger refuse before insert on t_product_request begin select raise(abort, 'disk full'); "
+                 "end"});
+        QTest::keyClick(focusedGrid(4), Qt::Key_F4);
+        QVERIFY(component<QLineEdit>(form.get(), "NotifyArticleEdit")->text().isEmpty());
+        QCOMPARE(fixture->boxes.boxes.size(), 1);
+        QVERIFY(fixture->boxes.texts().first().startsWith(
+            QStringLiteral("Errore durante l'inserimento di una notifica articolo non disponibile.\ndisk full")));
+        QVERIFY(services->logLines.last().startsWith(QStringLiteral(
+            "TOrderForm::insertNotifyProduct Errore durante l'inserimento di una notifica articolo non disponibile. "
+            "disk full")));
+        QCOMPARE(lineValues(), QStringLiteral("ART1|V1|12|disponibile"));
+    }
+
+    void f4WithoutLinesDoesNothing()
+    {
+        execute({"delete from t_lineitem"});
+        open(QStringLiteral("O1"));
+        QTest::keyClick(focusedGrid(0), Qt::Key_F4);
+        QCOMPARE(stored("select count(*) from t_product_request"), QStringList({"0"}));
+        QCOMPARE(form->LineItemMemTable.rowCountShown(), 0);
+    }
+
+    // Esc and Enter in the window's other controls: Enter is OK, Esc cancels, nothing breaks.
+    void enterAndEscOutsideTheGrid_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("result");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << 1;
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << 2;
+    }
+    void enterAndEscOutsideTheGrid()
+    {
+        QFETCH(int, key);
+        QFETCH(int, result);
+        for (const char* name : {"CustomerIdDBEdit", "CityDBEdit", "SubTotalDBEdit"}) {
+            open(QStringLiteral("O1"));
+            auto* edit = component<DBEdit>(form.get(), name);
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key(key));
+            QVERIFY2(!form->isVisible(), name);
+            QCOMPARE(form->result(), result);
+        }
+    }
+
+    // The article search offers the price window only with a customer.
+    void searchPricesNeedACustomer()
+    {
+        CustomerObject withCustomer;
+        withCustomer.loadFromDatabase(QStringLiteral("C001"), QString(), services->connection());
+        TProductSearchDlg dialog(nullptr, withCustomer, services.get());
+        auto* prices = component<QPushButton>(&dialog, "BitBtn3");
+        QVERIFY(prices->isEnabled());
+        QVERIFY(modalShownDuring([prices] { prices->click(); }));
+        TProductSearchDlg withoutCustomer(nullptr, CustomerObject(), services.get());
+        QVERIFY(!component<QPushButton>(&withoutCustomer, "BitBtn3")->isEnabled());
+    }
+
+private:
+    void open(const QString& orderId, bool readOnly = false)
+    {
+        form.reset();
+        form = std::make_unique<TOrderForm>(orderId, services.get(), nullptr, services->getDatabaseType(), readOnly,
+                                            CustomerObject());
+        form->show();
+    }
+
+    DBGrid* focusedGrid(int column)
+    {
+        auto* grid = component<DBGrid>(form.get(), "OrderDBGrid");
+        grid->setFocus();
+        grid->setSelectedIndex(column);
+        return grid;
+    }
+
+    QAction* action(const QString& name) const
+    {
+        return component<QAction>(form.get(), qPrintable(name));
+    }
+
+    // Order type and payment comment as stored ("NULL" for none).
+    QString storedType()
+    {
+        return stored("select a_order_type, coalesce(a_payment_comment, 'NULL') from t_order where a_order_id = 'O1'")
+            .value(0);
+    }
+
+    QString lineValues() const
+    {
+        QStringList values;
+        for (const char* name : {"A_ITEM_ID", "A_VARIANT_ID", "A_QUANTITY", "A_AVAILABILITY"})
+            values << form->LineItemMemTable.asString(QString::fromLatin1(name));
+        return values.join(u'|');
+    }
+
+    void execute(const QStringList& statements)
+    {
+        executeOn(services->connection(), statements);
+    }
+
+    // Rows of a select, their columns joined by "|".
+    QStringList stored(const QString& sql)
+    {
+        Query query(&services->connection());
+        query.setSql(sql);
+        query.open();
+        QStringList rows;
+        for (; !query.eof(); query.next()) {
+            QStringList columns;
+            for (int column = 0; column < query.fieldCount(); ++column)
+                columns.append(variantToText(query.cell(query.recNo(), column)));
+            rows.append(columns.join(u'|'));
+        }
+        return rows;
+    }
+
+    std::unique_ptr<TestFixture> fixture;
+    std::unique_ptr<FakeMainServices> services;
+    std::unique_ptr<TOrderForm> form;
+    QString database;
+};
+
+QTEST_MAIN(TestOrderCommands)
+#include "tst_ordercommands.moc"
