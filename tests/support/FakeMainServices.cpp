@@ -169,6 +169,7 @@ int FakeMainServices::showOpenItemsDialog(const QString& agentId, const QString&
                                           const QString& documentNo, const QString& addressId, quint8 onlyOpen,
                                           QWidget*)
 {
-    openItemsDialogs.append(QStringList{agentId, customerId, documentNo, addressId, QString::number(onlyOpen)}.join(u'|'));
+    const QStringList request = {agentId, customerId, documentNo, addressId, QString::number(onlyOpen)};
+    openItemsDialogs.append(request.join(u'|'));
     return 2;
 }
