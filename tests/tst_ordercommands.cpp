@@ -1,13 +1,12 @@
 // The order window's commands: keys pressed in the grid and the window, the view mode, the confirmation
 // with its payment-comment rule, the change of delivery address, the inquiry and print commands, the
-// request for an unavailable article, and the price command of the article search. Built without the
-// main window: a stand-in for its services answers the windows of other subsystems.
+// and the request for an unavailable article. Built without the main window: a stand-in for its services
+// answers the windows of other subsystems.
 
 #include "DBEdit.h"
 #include "DBGrid.h"
 #include "FakeMainServices.h"
 #include "Order.h"
-#include "ProductSearchDialog.h"
 #include "TestSupport.h"
 
 #include <QAction>
@@ -423,19 +422,6 @@ private slots:
             QVERIFY2(!form->isVisible(), name);
             QCOMPARE(form->result(), result);
         }
-    }
-
-    // The article search offers the price window only with a customer.
-    void searchPricesNeedACustomer()
-    {
-        CustomerObject withCustomer;
-        withCustomer.loadFromDatabase(QStringLiteral("C001"), QString(), services->connection());
-        TProductSearchDlg dialog(nullptr, withCustomer, services.get());
-        auto* prices = component<QPushButton>(&dialog, "BitBtn3");
-        QVERIFY(prices->isEnabled());
-        QVERIFY(modalShownDuring([prices] { prices->click(); }));
-        TProductSearchDlg withoutCustomer(nullptr, CustomerObject(), services.get());
-        QVERIFY(!component<QPushButton>(&withoutCustomer, "BitBtn3")->isEnabled());
     }
 
 private:

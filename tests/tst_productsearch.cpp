@@ -372,12 +372,17 @@ private slots:
         QVERIFY(fixture->boxes.boxes.isEmpty());
     }
 
-    void priceCommandWaitsForThePriceWindow()
+    // Prices and discounts are a customer's: without one the command is not offered.
+    void priceCommandNeedsACustomer()
     {
         CustomerObject customer;
         customer.setCustomerId(QStringLiteral("C001"));
         TProductSearchDlg dialog(nullptr, customer, services.get());
-        QVERIFY(!component<QPushButton>(&dialog, "BitBtn3")->isEnabled());
+        auto* prices = component<QPushButton>(&dialog, "BitBtn3");
+        QVERIFY(prices->isEnabled());
+        QVERIFY(modalShownDuring([prices] { prices->click(); }));
+        TProductSearchDlg withoutCustomer(nullptr, CustomerObject(), services.get());
+        QVERIFY(!component<QPushButton>(&withoutCustomer, "BitBtn3")->isEnabled());
     }
 
 private:
