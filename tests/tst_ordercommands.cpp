@@ -1,6 +1,6 @@
 // The order window's commands: keys pressed in the grid and the window, the view mode, the confirmation
-// with its payment-comment rule, the change of delivery address, the inquiry and print commands, the
-// and the request for an unavailable article. Built without the main window: a stand-in for its services
+// with its payment-comment rule, the change of delivery address, the inquiry and print commands and the
+// request for an unavailable article. Built without the main window: a stand-in for its services
 // answers the windows of other subsystems.
 
 #include "DBEdit.h"
