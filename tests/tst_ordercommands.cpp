@@ -393,13 +393,20 @@ private slots:
         QCOMPARE(lineValues(), QStringLiteral("ART1|V1|12|disponibile"));
     }
 
-    void f4WithoutLinesDoesNothing()
+    // An order without lines: F4 records nothing, F8 opens the price window, which finds no article; nothing
+    // fails.
+    void keysWithoutLines()
     {
         execute({"delete from t_lineitem"});
         open(QStringLiteral("O1"));
-        QTest::keyClick(focusedGrid(0), Qt::Key_F4);
+        DBGrid* grid = focusedGrid(4);
+        QTest::keyClick(grid, Qt::Key_F4);
+        QTest::keyClick(grid, Qt::Key_F5);
+        QVERIFY(modalShownDuring([grid] { QTest::keyClick(grid, Qt::Key_F8); }));
         QCOMPARE(stored("select count(*) from t_product_request"), QStringList({"0"}));
-        QCOMPARE(form->LineItemMemTable.rowCountShown(), 0);
+        QVERIFY(component<QLineEdit>(form.get(), "NotifyArticleEdit")->text().isEmpty());
+        QCOMPARE(fixture->boxes.texts(), QStringList({"Articolo non trovato."}));
+        QVERIFY(form->isVisible());
     }
 
     // Esc and Enter in the window's other controls: Enter is OK, Esc cancels, nothing breaks.
