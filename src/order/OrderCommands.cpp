@@ -4,11 +4,13 @@
 
 #include "Order.h"
 
+#include "ComponentName.h"
 #include "Connection.h"
 #include "DBEdit.h"
 #include "DBGrid.h"
 #include "ExportUtilities.h"
 #include "FormatSettings.h"
+#include "ListDialogParts.h"
 #include "MainServices.h"
 #include "MessageBox.h"
 #include "PlatformError.h"
@@ -17,7 +19,6 @@
 #include "Translation.h"
 
 #include <QAction>
-#include <QIcon>
 #include <QMenu>
 #include <QPushButton>
 
@@ -75,10 +76,9 @@ void TOrderForm::connectCommands()
                             menuAction("NotificaarticolonondisponibileF101"), menuAction("Esci1")})
         action->setEnabled(true);
 
-    GridPopupMenu = new QMenu(OrderDBGrid);
-    GridPopupMenu->setObjectName(QStringLiteral("GridPopupMenu"));
-    DisplayAction = GridPopupMenu->addAction(QIcon(QStringLiteral(":/icons/sheet.svg")), _("Visualizza"));
-    DisplayAction->setObjectName(QStringLiteral("DisplayAction"));
+    GridPopupMenu = named(new QMenu(OrderDBGrid), "GridPopupMenu");
+    DisplayAction = named(GridPopupMenu->addAction(programIcon(QStringLiteral("sheet.svg")), _("Visualizza")),
+                          "DisplayAction");
     connect(DisplayAction, &QAction::triggered, this, &TOrderForm::DisplayActionExecute);
     OrderDBGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(OrderDBGrid, &QWidget::customContextMenuRequested, this,
