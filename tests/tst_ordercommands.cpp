@@ -5,6 +5,7 @@
 
 #include "DBEdit.h"
 #include "DBGrid.h"
+#include "DesktopRecorder.h"
 #include "FakeMainServices.h"
 #include "Order.h"
 #include "TestSupport.h"
@@ -321,6 +322,23 @@ private slots:
         QCOMPARE(services->salesHeaderDialogs, QStringList({"A1 C001"}));
         QCOMPARE(services->openItemsDialogs, QStringList({"A1|C001|||1"}));
         QCOMPARE(services->ledgers, QStringList({"A1 C001 0"}));
+    }
+
+    // The pop-up menu's "Visualizza" opens the current line's product sheet; without lines nothing.
+    void productSheetOfTheCurrentLine()
+    {
+        DesktopRecorder desktop;
+        fixture->writeFile(QStringLiteral("sheets/P/P12.pdf"), "%PDF-1.4");
+        services->settings.articleImageDirectory = fixture->path(QStringLiteral("sheets"));
+        open(QStringLiteral("O1"), true);
+        form->LineItemMemTable.setRecNo(1);
+        action(QStringLiteral("DisplayAction"))->trigger();
+        QCOMPARE(desktop.urls, QList<QUrl>({QUrl::fromLocalFile(fixture->path(QStringLiteral("sheets/P/P12.pdf")))}));
+
+        execute({"delete from t_lineitem"});
+        open(QStringLiteral("O1"), true);
+        action(QStringLiteral("DisplayAction"))->trigger();
+        QCOMPARE(desktop.urls.size(), 1);
     }
 
     // Request for an unavailable article.
