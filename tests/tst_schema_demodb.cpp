@@ -294,6 +294,36 @@ private slots:
         QVERIFY(contentDigest(otherSeed) != digest);
     }
 
+    void codesAndRulesAsMany_data()
+    {
+        QTest::addColumn<int>("codes");
+        QTest::addColumn<int>("rules");
+        QTest::newRow("more than the items bring") << 300 << 1500;
+        QTest::newRow("fewer") << 2 << 5;
+        QTest::newRow("none") << 0 << 0;
+    }
+    void codesAndRulesAsMany()
+    {
+        QFETCH(int, codes);
+        QFETCH(int, rules);
+        const QString sized = fixture->path(QStringLiteral("sized.db"));
+        const QStringList arguments = smallDemo(sized) << "--force" << "--alternative-codes" << QString::number(codes)
+                                                       << "--discount-rules" << QString::number(rules);
+        QCOMPARE(runMaker(arguments).exitCode, 0);
+        QCOMPARE(scalar(sized, QStringLiteral("select count(*) from t_item_alternative")), QString::number(codes));
+        QCOMPARE(scalar(sized, QStringLiteral("select count(*) from t_sales_line_discount")), QString::number(rules));
+        QCOMPARE(scalar(sized, QStringLiteral("select count(*) from t_item_alternative a where not exists (select 1 "
+                                              "from t_product p where p.a_item_id = a.a_alternative_item_id and "
+                                              "p.a_variant_id is a.a_alternative_variant_id)")),
+                 QStringLiteral("0"));
+        QCOMPARE(scalar(sized, QStringLiteral("select count(*) from t_sales_line_discount d where a_type = 0 and not "
+                                              "exists (select 1 from t_product p where p.a_item_id = d.a_code)")),
+                 QStringLiteral("0"));
+        const QByteArray digest = contentDigest(sized);
+        QCOMPARE(runMaker(arguments).exitCode, 0);
+        QCOMPARE(contentDigest(sized), digest);
+    }
+
     void refusesToOverwriteUnlessForced()
     {
         const QString existing = fixture->writeFile(QStringLiteral("keep/existing.db"), "not a database");
@@ -322,6 +352,8 @@ private slots:
         QTest::newRow("no articles") << QStringList{"--output", output, "--articles", "0"};
         QTest::newRow("too many variants") << QStringList{"--output", output, "--variants-max", "500"};
         QTest::newRow("too many agents") << QStringList{"--output", output, "--agents", "100"};
+        QTest::newRow("negative codes") << QStringList{"--output", output, "--alternative-codes", "-1"};
+        QTest::newRow("rules not a number") << QStringList{"--output", output, "--discount-rules", "many"};
         QTest::newRow("no such day") << QStringList{"--output", output, "--today", "2025-02-29"};
         QTest::newRow("stray argument") << QStringList{"--output", output, "extra"};
         QTest::newRow("missing schema") << QStringList{"--output", output, "--schema", "{dir}/missing.sql"};

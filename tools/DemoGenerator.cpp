@@ -32,6 +32,8 @@ enum Stream : std::uint64_t {
     OrderStream,
     RequestStream,
     CustomerPriceStream,
+    MoreAlternativesStream,
+    MoreDiscountsStream,
 };
 
 const QString mainUser = QStringLiteral("QUORLAAGENT");
@@ -230,11 +232,15 @@ private:
     void writeProductRows(const ItemFacts& item);
     void writePrices(const ItemFacts& item, Random& random);
     void writeAlternatives(const ItemFacts& item, Random& random);
+    void addAlternative(std::initializer_list<QVariant> values);
+    void fillAlternatives();
     void writeItemDiscounts(const ItemFacts& item, Random& random);
     void writeGroupDiscounts();
     void writeCustomerDiscounts();
     void writeCustomerPrices();
     void addDiscount(const DiscountRule& rule);
+    void fillDiscountRules();
+    DiscountRule extraDiscountRule(Random& random) const;
     void writeSalesDocuments();
     void writeSalesDocument(const Customer& customer, QDate orderDate, Random& random);
     void writeInvoiceStatistics();
@@ -418,8 +424,10 @@ void Generator::run()
     writeAgents();
     writeCustomers();
     writeArticles();
+    fillAlternatives();
     writeGroupDiscounts();
     writeCustomerDiscounts();
+    fillDiscountRules();
     writeCustomerPrices();
     writeSalesDocuments();
     writeInvoiceStatistics();
@@ -603,7 +611,7 @@ void Generator::writeAlternatives(const ItemFacts& item, Random& random)
         const QString oldItemId = QString::number(9'000'000 + item.index);
         for (const VariantFacts& variant : item.variants) {
             const QString oldKey = variant.id.isNull() ? oldItemId : oldItemId + u'/' + variant.id;
-            alternatives_.insert(
+            addAlternative(
                 {oldItemId, nullable(variant.id), item.itemId, nullable(variant.id), oldKey, item.productKey(variant)});
         }
     }
@@ -612,8 +620,29 @@ void Generator::writeAlternatives(const ItemFacts& item, Random& random)
         const QString oldVariantId = u'V' + padded(variant.option, 2);
         // The company's data carry some old codes in lower case.
         const QString storedItemId = random.chance(0.2) ? item.itemId.toLower() : item.itemId;
-        alternatives_.insert({storedItemId, oldVariantId, item.itemId, variant.id, item.itemId + u'/' + oldVariantId,
-                              item.productKey(variant)});
+        addAlternative({storedItemId, oldVariantId, item.itemId, variant.id, item.itemId + u'/' + oldVariantId,
+                        item.productKey(variant)});
+    }
+}
+
+void Generator::addAlternative(std::initializer_list<QVariant> values)
+{
+    if (options_.alternativeCodes < 0 || alternatives_.rows() < options_.alternativeCodes)
+        alternatives_.insert(values);
+}
+
+// More outdated codes up to the number asked for: items renumbered once more, from a second old
+// catalogue, each code standing for one variant.
+void Generator::fillAlternatives()
+{
+    for (qint64 code = 0; alternatives_.rows() < options_.alternativeCodes; ++code) {
+        Random random = Random::forKey(options_.seed, MoreAlternativesStream, static_cast<std::uint64_t>(code));
+        const ItemFacts item = randomItem(random);
+        const VariantFacts& variant = random.pick(item.variants);
+        const QString oldItemId = QString::number(20'000'000 + code);
+        const QString oldKey = variant.id.isNull() ? oldItemId : oldItemId + u'/' + variant.id;
+        alternatives_.insert(
+            {oldItemId, nullable(variant.id), item.itemId, nullable(variant.id), oldKey, item.productKey(variant)});
     }
 }
 
@@ -679,9 +708,53 @@ void Generator::writeItemDiscounts(const ItemFacts& item, Random& random)
 
 void Generator::addDiscount(const DiscountRule& rule)
 {
+    if (options_.discountRules >= 0 && discounts_.rows() >= options_.discountRules)
+        return;
     discounts_.insert({QStringLiteral("SLD") + padded(++discountKey_, 8), rule.salesType, nullable(rule.salesCode),
                        rule.type, rule.code, nullable(rule.variantId), nullableDay(rule.start), nullableDay(rule.end),
                        nullable(rule.unit), rule.minimumQuantity, rule.percentage, rule.additionalPercentage});
+}
+
+// More rules up to the number asked for, of the kinds the company keeps most: rules of one customer,
+// of a customer discount group and of a price group for an item or one of its variants, and
+// promotions of an item for everybody; most of them valid today.
+void Generator::fillDiscountRules()
+{
+    for (qint64 index = 0; discounts_.rows() < options_.discountRules; ++index) {
+        Random random = Random::forKey(options_.seed, MoreDiscountsStream, static_cast<std::uint64_t>(index));
+        addDiscount(extraDiscountRule(random));
+    }
+}
+
+DiscountRule Generator::extraDiscountRule(Random& random) const
+{
+    const ItemFacts item = randomItem(random);
+    DiscountRule rule;
+    rule.type = 0;
+    rule.code = item.itemId;
+    rule.unit = item.unit;
+    const double kind = random.unit();
+    if (kind < 0.6) {
+        rule.salesType = 0;
+        rule.salesCode = customers_[static_cast<std::size_t>(random.between(0, static_cast<long long>(customers_.size()) - 1))].id;
+    } else if (kind < 0.75) {
+        rule.salesType = 1;
+        rule.salesCode = random.pick(customerDiscountGroups);
+    } else if (kind < 0.9) {
+        rule.salesType = 6;
+        rule.salesCode = random.pick(priceGroups);
+    } else {
+        rule.salesType = 2;
+    }
+    if (item.hasVariants() && random.chance(0.3))
+        rule.variantId = random.pick(item.variants).id;
+    const bool open = random.chance(0.7);
+    rule.start = today_.addDays(open ? -365 : -random.between(0, 60));
+    rule.end = open ? openEnd : today_.addDays(random.between(-30, 90));
+    rule.minimumQuantity = random.chance(0.2) ? std::max(item.packSize * 10, 10.0) : 1;
+    rule.percentage = static_cast<double>(random.between(3, 15));
+    rule.additionalPercentage = random.chance(0.2) ? static_cast<double>(random.between(2, 3)) : 0.0;
+    return rule;
 }
 
 void Generator::writeGroupDiscounts()

@@ -14,6 +14,10 @@ struct DemoOptions {
     int variantsMax = 12;
     int customers = 300;
     int agents = 4;
+    // Rows of t_item_alternative and of t_sales_line_discount: -1 for as many as the articles and
+    // customers bring; otherwise that many, cut short or filled up with more of the same kinds.
+    int alternativeCodes = -1;
+    int discountRules = -1;
     std::uint64_t seed = 1;
     QDate today;
 };

@@ -75,6 +75,14 @@ std::optional<Settings> readSettings(const QCoreApplication& application)
          "n"},
         {"customers", "Number of customers (default 300).", "n"},
         {"agents", "Number of agents, 1 to 99 (default 4).", "n"},
+        {"alternative-codes",
+         "Number of alternative codes (default: those of the items, about 8 for every 100); fewer cut them short, "
+         "more add further renumbered items.",
+         "n"},
+        {"discount-rules",
+         "Number of discount rules (default: those of the items, groups and customers); fewer cut them short, "
+         "more add further rules of customers, groups and promotions.",
+         "n"},
         {"seed", "Seed of the data (default 1); the same seed and day give the same data.", "n"},
         {"today", "The reference day, yyyy-mm-dd (default: the current date).", "date"},
     });
@@ -100,6 +108,9 @@ std::optional<Settings> readSettings(const QCoreApplication& application)
         static_cast<int>(integerOption(parser, "variants-max", demo.variantsMax, 0, vocabulary::largestVariantCount()));
     demo.customers = static_cast<int>(integerOption(parser, "customers", demo.customers, 1, 1'000'000));
     demo.agents = static_cast<int>(integerOption(parser, "agents", demo.agents, 1, 99));
+    demo.alternativeCodes =
+        static_cast<int>(integerOption(parser, "alternative-codes", demo.alternativeCodes, 0, 50'000'000));
+    demo.discountRules = static_cast<int>(integerOption(parser, "discount-rules", demo.discountRules, 0, 50'000'000));
     if (parser.isSet(QStringLiteral("seed"))) {
         bool ok = false;
         demo.seed = parser.value(QStringLiteral("seed")).toULongLong(&ok);
