@@ -1,13 +1,28 @@
 #pragma once
 // What the benchmarks share: a private folder for the run's settings and odbc.ini, the demo database
-// maker, the program's connection on a SQLite file, and a few measures of the process.
+// maker, the program's connection on a SQLite file, a few measures of the process, the same SQL run
+// straight through SQLite's C API, and a reporter that sets the program's time of each path beside
+// the raw time.
+//
+// A path is measured by two benchmarks named "<path>/program" and "<path>/raw"; the reporter prints
+// the medians of both and their ratio at the end of the run.
 
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
 class Connection;
 class Query;
+struct sqlite3;
+struct sqlite3_stmt;
 
 // The run's private folder: settings, odbc.ini and working folder, set before anything reads them.
 class PrivateFolder {
@@ -36,3 +51,72 @@ void processEventsFor(int milliseconds);
 // A value of /proc/self/status in KiB ("VmHWM", "VmRSS"); 0 when it cannot be read.
 long statusKiB(const char* name);
 double mebibytes(long kib);
+// Heap bytes in use (small blocks and mapped large ones).
+std::size_t heapInUse();
+
+// The SQL text as the connection's SQLite handle holds it after the program ran it: the first of the
+// handle's statements whose text contains the part (the parameters appear as "?").
+QString preparedSqlContaining(Connection& connection, const QString& part);
+
+// A connection of its own on the file, with the page cache the program's connection has.
+class RawDatabase {
+public:
+    explicit RawDatabase(const QString& file);
+    RawDatabase(const QString&, Connection& c);
+    ~RawDatabase();
+    RawDatabase(const RawDatabase&) = delete;
+    RawDatabase& operator=(const RawDatabase&) = delete;
+    sqlite3* handle() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    bool own_ = true;
+};
+
+// One prepared statement of the raw connection, run again with new values.
+class RawStatement {
+public:
+    RawStatement(const RawDatabase& database, const QString& sql);
+    ~RawStatement();
+    RawStatement(const RawStatement&) = delete;
+    RawStatement& operator=(const RawStatement&) = delete;
+
+    // Resets the statement for its next run.
+    void reset();
+    void bindText(int place, const QString& text);
+    void bindDouble(int place, double value);
+    // True while a row comes.
+    bool step();
+    // The position of a column by its case-insensitive name; -1 when there is none.
+    int column(const char* name) const;
+    int columnCount() const;
+    sqlite3_stmt* handle() const { return statement_; }
+
+private:
+    sqlite3_stmt* statement_ = nullptr;
+    // Texts bound stay alive until the next run.
+    std::vector<QByteArray> boundTexts_;
+};
+
+// The text of a column of the current row, or a null text for NULL.
+QString rawText(sqlite3_stmt* statement, int column);
+
+// Prints the console report and, at the end, for every path the median of "<path>/program", the
+// median of "<path>/raw" and their ratio, of the real time and of the CPU time (on a machine shared
+// with other work the CPU time shows the work done, the real time also the waiting for a processor).
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& reports) override;
+    void Finalize() override;
+
+private:
+    struct Median {
+        double real = 0; // microseconds
+        double cpu = 0;
+    };
+    std::map<std::string, Median> medians_;
+};
+
+// The options every run starts from (medians of 7 repetitions, interleaved at random, so that a
+// change of the machine's load meets program and raw alike), followed by those given.
+std::vector<char*> withRunDefaults(int argc, char** argv);

@@ -1,6 +1,8 @@
 // Benchmarks of the customer list on a demo database with many customers: reading one agent's list
 // into memory, the grid answering one screen of cells (which must not cost more with more rows), the
-// grid's refresh and paint, and a search of the list window end to end. Peak memory is printed at the end.
+// grid's refresh and paint, a search of the list window end to end, and the list window's first
+// screen and whole list beside the same SQL run straight through SQLite's C API. The memory the list
+// holds beside the size of its data, and the peak memory, are printed at the end.
 //
 // The demo database is made once per run in a temporary folder, which also holds the run's own
 // settings and odbc.ini, so that the machine's settings play no part.
@@ -12,15 +14,16 @@
 #include "DataSetGrid.h"
 #include "FormatSettings.h"
 #include "Main.h"
-
-#include <benchmark/benchmark.h>
+#include "SqlStatement.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
+
+#include <sqlite3.h>
 
 #include <cstddef>
 #include <cstdio>
-#include <malloc.h>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -28,8 +31,9 @@
 
 namespace {
 
-constexpr int demoCustomers = 50000;
-constexpr int demoAgents = 2;
+// One agent with about 95,000 unblocked customers.
+constexpr int demoCustomers = 100000;
+constexpr int demoAgents = 1;
 const QString listAgent = QStringLiteral("A01");
 // Rows of one screen of the grid.
 constexpr int screenRows = 40;
@@ -48,9 +52,10 @@ public:
     Environment()
         : database_(makeDemoDatabase(folder_, QStringLiteral("customers.db"),
                                      {QStringLiteral("--customers"), QString::number(demoCustomers),
-                                      QStringLiteral("--agents"), QString::number(demoAgents),
-                                      QStringLiteral("--articles"), QStringLiteral("500"), QStringLiteral("--seed"),
-                                      QStringLiteral("1"), QStringLiteral("--today"), QStringLiteral("2026-01-15")}))
+                                      QStringLiteral("--agents"), QString::number(demoAgents), QStringLiteral("--articles"),
+                                      QStringLiteral("500"), QStringLiteral("--seed"), QStringLiteral("1"),
+                                      QStringLiteral("--today"), QStringLiteral("2026-01-15")}))
+        , raw_(database_)
     {
         form_.readRegistry();
         openSqlite(form_.connection(), database_);
@@ -61,6 +66,7 @@ public:
     }
 
     TMainForm& form() { return form_; }
+    const RawDatabase& raw() const { return raw_; }
     const Query& listText() const { return listText_; }
     const QList<GridColumn>& columns() const { return columns_; }
 
@@ -81,6 +87,7 @@ public:
 private:
     PrivateFolder folder_;
     QString database_;
+    RawDatabase raw_;
     TMainForm form_;
     Query listText_;
     QList<GridColumn> columns_;
@@ -172,14 +179,108 @@ void BM_CustomerSearch(benchmark::State& state, const QString& nameFilter)
     setRowCounters(state, model->rowCount());
 }
 
-// Heap bytes in use (small blocks and mapped large ones): the exact cost of what stays allocated.
-std::size_t heapInUse()
+// The customer window on screen with its query in sight, its own first search done.
+class ShownCustomerList : public CustomerList {
+public:
+    ShownCustomerList()
+        : CustomerList(listAgent, &environment->form(), &environment->form(), CustomerBrowseMode)
+    {
+        show();
+        processEventsFor(200);
+    }
+    DataSetGrid* grid() const { return findChild<DataSetGrid*>(QStringLiteral("rGrid")); }
+};
+
+// From the search to the first screen painted; the rest of the list is then left unread.
+void BM_CustomerListFirstScreenProgram(benchmark::State& state)
 {
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    ShownCustomerList dialog;
+    for (auto _ : state) {
+        dialog.search();
+        benchmark::DoNotOptimize(dialog.grid()->viewport()->grab());
+    }
+    state.counters["rows"] = dialog.query().rowsRead();
 }
 
-// The memory one agent's whole list holds, from a copy opened while the kept list stays open.
+// The same statement on the raw connection, with the values of the list's parameters bound.
+class RawList {
+public:
+    RawList()
+        : sql_(toPositional(environment->listText().sql()))
+        , statement_(environment->raw(), sql_.text)
+    {
+    }
+
+    void run()
+    {
+        statement_.reset();
+        for (int place = 0; place < sql_.names.size(); ++place)
+            statement_.bindText(place + 1, environment->listText().param(sql_.names[place]).toString());
+    }
+    // Reads every column of the next row; its bytes of data (numbers count 8), or -1 at the end.
+    long long readRow()
+    {
+        if (!statement_.step())
+            return -1;
+        long long bytes = 0;
+        sqlite3_stmt* row = statement_.handle();
+        for (int column = 0; column < statement_.columnCount(); ++column) {
+            switch (sqlite3_column_type(row, column)) {
+            case SQLITE_INTEGER:
+            case SQLITE_FLOAT:
+                benchmark::DoNotOptimize(sqlite3_column_double(row, column));
+                bytes += 8;
+                break;
+            case SQLITE_NULL:
+                break;
+            default:
+                benchmark::DoNotOptimize(sqlite3_column_text(row, column));
+                bytes += sqlite3_column_bytes(row, column);
+                break;
+            }
+        }
+        return bytes;
+    }
+
+private:
+    PositionalSql sql_;
+    RawStatement statement_;
+};
+
+void BM_CustomerListFirstScreenRaw(benchmark::State& state)
+{
+    RawList list;
+    for (auto _ : state) {
+        list.run();
+        for (int row = 0; row < screenRows && list.readRow() >= 0; ++row) {
+        }
+    }
+}
+
+// From the search until the window has read the whole list, a slice at every turn of the event loop.
+void BM_CustomerListAllRowsProgram(benchmark::State& state)
+{
+    ShownCustomerList dialog;
+    for (auto _ : state) {
+        dialog.search();
+        while (!dialog.query().isCompletelyRead())
+            QCoreApplication::processEvents();
+    }
+    state.counters["rows"] = dialog.query().rowsRead();
+}
+
+void BM_CustomerListAllRowsRaw(benchmark::State& state)
+{
+    RawList list;
+    for (auto _ : state) {
+        list.run();
+        while (list.readRow() >= 0) {
+        }
+    }
+}
+
+// The memory one agent's whole list holds, from a copy opened while the kept list stays open, beside
+// the size of its data as SQLite hands it out.
 void reportListMemory()
 {
     const Query& kept = environment->list(0);
@@ -188,13 +289,31 @@ void reportListMemory()
     const std::size_t before = heapInUse();
     copy.open();
     const double held = static_cast<double>(heapInUse() - before);
-    std::printf("customer list of %s: %d rows x %d fields, %.1f MiB in memory (%.0f bytes a row)\n",
+    RawList raw;
+    raw.run();
+    double data = 0;
+    for (long long bytes = raw.readRow(); bytes >= 0; bytes = raw.readRow())
+        data += static_cast<double>(bytes);
+    std::printf("customer list of %s: %d rows x %d fields, %.1f MiB in memory (%.0f bytes a row); its data "
+                "%.1f MiB (%.0f bytes a row); held / data %.2fx\n",
                 qPrintable(listAgent), kept.recordCount(), kept.fieldCount(), held / (1024.0 * 1024.0),
-                kept.recordCount() > 0 ? held / kept.recordCount() : 0.0);
+                held / kept.recordCount(), data / (1024.0 * 1024.0), data / kept.recordCount(), held / data);
 }
 
 void registerBenchmarks(int wholeList)
 {
+    benchmark::RegisterBenchmark("CustomerListFirstScreen/program", BM_CustomerListFirstScreenProgram)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("CustomerListFirstScreen/raw", BM_CustomerListFirstScreenRaw)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("CustomerListAllRows/program", BM_CustomerListAllRowsProgram)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("CustomerListAllRows/raw", BM_CustomerListAllRowsRaw)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("BM_OpenCustomerList", BM_OpenCustomerList)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
@@ -228,15 +347,18 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application application(argc, argv);
     setFixedFormats();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    std::vector<char*> arguments = withRunDefaults(argc, argv);
+    int count = static_cast<int>(arguments.size()) - 1;
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
         return 1;
     try {
         Environment shared;
         environment = &shared;
         reportListMemory();
         registerBenchmarks(shared.list(0).recordCount());
-        benchmark::RunSpecifiedBenchmarks();
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::Shutdown();
         environment = nullptr;
     } catch (const std::exception& error) {

@@ -335,17 +335,19 @@ void BM_DiscountRulesProgram(benchmark::State& state)
     });
 }
 
-// The same statement through the C API: prepared, bound, its first row read.
+// The same statement through the C API, prepared once as the program keeps its statement: reset,
+// bound, its first row read.
 void BM_DiscountRulesSqlite(benchmark::State& state)
 {
     const bool withVariant = state.range(0) != 0;
     const std::string sql =
         buildDiscountQuery(environment->services(), withVariant ? QStringLiteral("V") : QString(), 6).toStdString();
+    Statement query(environment->raw(), sql);
     std::size_t i = 0;
     double discounts = 0;
     for (auto _ : state) {
         const Line& line = nextLine(i);
-        Statement query(environment->raw(), sql);
+        query.reset();
         for (int index = 1; index <= sqlite3_bind_parameter_count(query.get()); ++index)
             bindRuleParameter(query, index, line, withVariant);
         if (query.step())
@@ -371,16 +373,18 @@ std::string priceScalesSql(bool withVariant)
     return pricing.LoadPriceADOQuery.sql().toStdString();
 }
 
-// The same statement through the C API: every row read, code, minimum quantity and price.
+// The same statement through the C API, prepared once as the program keeps its statement: every
+// row read, code, minimum quantity and price.
 void BM_PriceScalesSqlite(benchmark::State& state)
 {
     const bool withVariant = state.range(0) != 0;
     const std::string sql = priceScalesSql(withVariant);
+    Statement query(environment->raw(), sql);
     std::size_t i = 0;
     double prices = 0;
     for (auto _ : state) {
         const Line& line = nextLine(i);
-        Statement query(environment->raw(), sql);
+        query.reset();
         query.bindText(":SC1", line.rawCustomer);
         query.bindText(":SC2", line.rawPriceGroup);
         query.bindText(":IID", line.rawItem);

@@ -24,7 +24,7 @@ QString codeRow(const QString& item, const QString& variant, const QString& newI
 QStringList entries(const AlternativeCodeList& codes)
 {
     QStringList result;
-    for (const auto& [key, code] : codes)
+    for (const auto& [key, code] : codes.asKeyValueRange())
         result.append(QStringLiteral("%1: %2/%3 -> %4/%5")
                           .arg(key, code.getItemId(), code.getVariantId(), code.getAlternativeItemId(),
                                code.getAlternativeVariantId()));
@@ -87,8 +87,8 @@ private slots:
         QVERIFY(form->loadAlternativeCodes());
         {
             AlternativeCodeList copy = form->getAlternativeCodes();
-            copy.begin()->second.setAlternativeItemId(QStringLiteral("CHANGED"));
-            copy.emplace(QStringLiteral("MORE"), AlternativeCode());
+            copy.begin()->setAlternativeItemId(QStringLiteral("CHANGED"));
+            copy.insert(QStringLiteral("MORE"), AlternativeCode());
         }
         QCOMPARE(entries(form->getAlternativeCodes()), QStringList{"OLD: OLD/V1 -> NEW/A"});
     }

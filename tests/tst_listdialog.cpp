@@ -96,6 +96,32 @@ QStringList orderInserts()
     return statements;
 }
 
+// A list longer than what a window reads before it shows it: orders L000 to L349, in the order of an
+// index, so that the database hands out rows as it finds them.
+constexpr int longListRows = 350;
+
+QStringList longListStatements()
+{
+    return {QStringLiteral("delete from t_order"), QStringLiteral("create index ix_test_order_id on t_order (a_order_id)"),
+            QStringLiteral("insert into t_order (a_order_id, a_name, a_city) "
+                           "with recursive n(i) as (select 0 union all select i + 1 from n where i < %1) "
+                           "select printf('L%03d', i), 'Cliente ' || i, 'Roma' from n")
+                .arg(longListRows - 1)};
+}
+
+QStringList longListIds()
+{
+    QStringList ids;
+    for (int row = 0; row < longListRows; ++row)
+        ids.append(QStringLiteral("L%1").arg(row, 3, 10, QChar(u'0')));
+    return ids;
+}
+
+// The long list as a table whose city fails to compute on order L300, when the database reaches it.
+const QString longListFailingOnL300 = QStringLiteral(
+    "(select a_order_id, a_name, case when a_order_id = 'L300' then abs(-9223372036854775808) else a_city end "
+    "as a_city, a_creation_date, a_order_status from t_order)");
+
 void clickTitle(TListDialog* dialog, int section)
 {
     QHeaderView* header = component<DataSetGrid>(dialog, "rGrid")->horizontalHeader();
@@ -237,6 +263,52 @@ private slots:
         QCOMPARE(component<QLabel>(dialog.get(), "MessageLabel")->text(),
                  QStringLiteral("Avvertenza.\nNessun ordine trovato in base ai dati di ricerca impostati."));
         QCOMPARE(fixture->boxes.boxes.size(), 0);
+    }
+
+    void longListShowsItsFirstRowsAndReadsTheRest()
+    {
+        TestFixture::execute(fixture->path(QStringLiteral("list.db")), longListStatements());
+        QCOMPARE(dialog->search(), 0);
+        const qsizetype shownFirst = gridColumn(dialog.get()).size();
+        QVERIFY2(shownFirst > 0 && shownFirst < longListRows, qPrintable(QString::number(shownFirst)));
+        QVERIFY(!dialog->query().isCompletelyRead());
+        QTRY_VERIFY(dialog->query().isCompletelyRead());
+        QCOMPARE(gridColumn(dialog.get()), longListIds());
+    }
+
+    void refreshKeepPositionReadsTheWholeList()
+    {
+        TestFixture::execute(fixture->path(QStringLiteral("list.db")), longListStatements());
+        dialog->search();
+        selectGridRow(dialog.get(), 50);
+        QCOMPARE(dialog->refreshKeepPosition(), 0);
+        QCOMPARE(gridColumn(dialog.get()), longListIds());
+        QCOMPARE(currentGridRow(dialog.get()), 50);
+        QCOMPARE(dialog->query().asString(QStringLiteral("a_order_id")), QStringLiteral("L050"));
+    }
+
+    void listFailingHalfWayShowsAsNothingFound_data()
+    {
+        QTest::addColumn<bool>("printAtOnce");
+        QTest::newRow("while the rest is read") << false;
+        QTest::newRow("printed at once") << true;
+    }
+    void listFailingHalfWayShowsAsNothingFound()
+    {
+        QFETCH(bool, printAtOnce);
+        TestFixture::execute(fixture->path(QStringLiteral("list.db")), longListStatements());
+        dialog->table = longListFailingOnL300;
+        QCOMPARE(dialog->search(), 0);
+        QVERIFY(!gridColumn(dialog.get()).isEmpty());
+        if (printAtOnce) {
+            QVERIFY(!modalShownDuring([this] { dialog->print(); }));
+            QCOMPARE(fixture->boxes.texts(), QStringList{"Esegui una ricerca prima di stampare i risultati."});
+        }
+        QTRY_VERIFY(!dialog->query().isActive());
+        QCOMPARE(gridColumn(dialog.get()), QStringList());
+        QVERIFY(!component<QFrame>(dialog.get(), "MessagePanel")->isHidden());
+        QCOMPARE(component<QLabel>(dialog.get(), "MessageLabel")->text(),
+                 QStringLiteral("Avvertenza.\nNessun ordine trovato in base ai dati di ricerca impostati."));
     }
 
     void showMessagePrefixesByKind_data()

@@ -41,7 +41,7 @@ public:
     bool isActive() const override { return active_; }
     int recordCount() const override { return static_cast<int>(rows_.size()); }
     QStringList fieldNames() const override { return names_; }
-    const QVariant& cell(int row, int column) const override { return rows_[row][column]; }
+    QVariant cell(int row, int column) const override { return rows_[row][column]; }
 
 private:
     QStringList names_;

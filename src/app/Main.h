@@ -165,8 +165,8 @@ private:
     void connectDatabase();
     void setNumberSeparators();
     void buildStatusBar();
-    void addArticle();
-    void addAlternativeCode();
+    void addArticle(const ArticleFields& fields);
+    void addAlternativeCode(const AlternativeCodeFields& fields);
     // The maintenance steps on the connection in use.
     DatabaseMaintenance maintenance();
 

@@ -40,7 +40,7 @@ const QString loadAlternativeCodesSql = QStringLiteral("select * from t_item_alt
 
 // A date column as date and time: NULL or an empty text is the zero date. The local databases keep
 // dates as ISO texts, the Oracle drivers hand out date values.
-QDateTime dateTimeField(const Query& query, const QString& field)
+QDateTime dateTimeField(const Query& query, const Query::Field& field)
 {
     const QVariant value = query.value(field);
     if (value.isNull())
@@ -58,13 +58,26 @@ QDateTime dateTimeField(const Query& query, const QString& field)
     return result;
 }
 
-// Opens the query, hands each row in turn to addRow and closes the query again.
-template <typename AddRow>
+// Numbers as the main window's getFloatField and getIntField read them: NULL is 0.
+double floatField(const Query& query, const Query::Field& field)
+{
+    return query.isNull(field) ? 0.0 : query.asFloat(field);
+}
+
+int intField(const Query& query, const Query::Field& field)
+{
+    return query.isNull(field) ? 0 : query.asInteger(field);
+}
+
+// Opens the query, finds the positions of the fields, hands each row in turn to addRow and closes the
+// query again.
+template <typename Fields, typename AddRow>
 void readEveryRow(Query& query, AddRow addRow)
 {
     query.open();
+    const Fields fields(query);
     while (!query.eof()) {
-        addRow();
+        addRow(fields);
         query.next();
     }
     query.close();
@@ -118,7 +131,7 @@ int TMainForm::loadArticles(const QString& itemId)
     // The statement upper-cases both sides; the id goes in as given.
     query.setParam(QStringLiteral("IID"), itemId);
     try {
-        readEveryRow(query, [this] { addArticle(); });
+        readEveryRow<ArticleFields>(query, [this](const ArticleFields& fields) { addArticle(fields); });
     } catch (const RowReadError& error) {
         // A statement that cannot run at all goes on to the caller; rows that cannot be read mean a
         // damaged database, which only an update mends.
@@ -134,32 +147,32 @@ int TMainForm::loadArticles(const QString& itemId)
     return 1;
 }
 
-void TMainForm::addArticle()
+void TMainForm::addArticle(const ArticleFields& fields)
 {
     const Query& query = LoadProductQuery;
     try {
         Article article;
-        article.setItemId(query.asString(QStringLiteral("A_ITEM_ID")));
-        article.setVariantId(query.asString(QStringLiteral("A_VARIANT_ID")));
-        article.setDescription(query.asString(QStringLiteral("A_DESCRIPTION")));
-        article.setDescription2(query.asString(QStringLiteral("A_DESCRIPTION2")));
-        article.setBaseUnitOfMeasure(query.asString(QStringLiteral("A_BASE_UNIT_OF_MEASURE")));
-        article.setSalesQtyPerConfection(getFloatField(query, QStringLiteral("A_SALES_QTY_PER_CONFECTION")));
-        const double inventory = getFloatField(query, QStringLiteral("A_INVENTORY"));
-        const double outstandingQtyPurchase = getFloatField(query, QStringLiteral("A_OUTSTANDING_QTY_PURCHASE"));
-        const double outstandingQtySale = getFloatField(query, QStringLiteral("A_OUTSTANDING_QTY_SALE"));
+        article.setItemId(query.asString(fields.itemId));
+        article.setVariantId(query.asString(fields.variantId));
+        article.setDescription(query.asString(fields.description));
+        article.setDescription2(query.asString(fields.description2));
+        article.setBaseUnitOfMeasure(query.asString(fields.baseUnitOfMeasure));
+        article.setSalesQtyPerConfection(floatField(query, fields.salesQtyPerConfection));
+        const double inventory = floatField(query, fields.inventory);
+        const double outstandingQtyPurchase = floatField(query, fields.outstandingQtyPurchase);
+        const double outstandingQtySale = floatField(query, fields.outstandingQtySale);
         article.setAvailableQuantity(inventory + outstandingQtyPurchase - outstandingQtySale);
-        article.setInternalBarcode(query.asString(QStringLiteral("A_INTERNAL_BARCODE")));
-        article.setItemDiscountGroupId(query.asString(QStringLiteral("A_ITEM_DISCOUNT_GROUP_ID")));
+        article.setInternalBarcode(query.asString(fields.internalBarcode));
+        article.setItemDiscountGroupId(query.asString(fields.itemDiscountGroupId));
         article.setSuggestedRetailPrice(0.0);
-        article.setDiscontinued(getIntField(query, QStringLiteral("A_DISCONTINUED")));
-        article.setSoldOut(getIntField(query, QStringLiteral("A_SOLD_OUT")));
-        article.setSeason(query.asString(QStringLiteral("A_SEASON")));
-        article.setCatalogPosition(query.asString(QStringLiteral("A_CATALOG_POSITION")));
+        article.setDiscontinued(intField(query, fields.discontinued));
+        article.setSoldOut(intField(query, fields.soldOut));
+        article.setSeason(query.asString(fields.season));
+        article.setCatalogPosition(query.asString(fields.catalogPosition));
         article.setInventory(inventory);
         article.setOutstandingQtySale(outstandingQtySale);
         article.setOutstandingQtyPurchase(outstandingQtyPurchase);
-        article.setExpectedReceiptDate(dateTimeField(query, QStringLiteral("A_EXPECTED_RECEIPT_DATE")));
+        article.setExpectedReceiptDate(dateTimeField(query, fields.expectedReceiptDate));
         const QString key = articleKey(article.getItemId());
         articleList.emplace(key, &articleStore.emplace_back(std::move(article)));
     } catch (const std::exception& error) {
@@ -178,7 +191,10 @@ bool TMainForm::loadAlternativeCodes()
     try {
         query.close();
         query.setSql(loadAlternativeCodesSql);
-        readEveryRow(query, [this] { addAlternativeCode(); });
+        // Each row goes straight into the list; the query holds no more than the row being read.
+        query.setUniDirectional(true);
+        readEveryRow<AlternativeCodeFields>(query,
+                                            [this](const AlternativeCodeFields& fields) { addAlternativeCode(fields); });
         return true;
     } catch (const std::exception& error) {
         showError(_("Errore durante il caricamento degli articoli. \nE' necessario eseguire un aggiornamento."));
@@ -189,17 +205,18 @@ bool TMainForm::loadAlternativeCodes()
     }
 }
 
-void TMainForm::addAlternativeCode()
+void TMainForm::addAlternativeCode(const AlternativeCodeFields& fields)
 {
     const Query& query = LoadAlternativeCodesADOQuery;
     try {
         AlternativeCode code;
-        code.setItemId(query.asString(QStringLiteral("A_ITEM_ID")));
-        code.setVariantId(query.asString(QStringLiteral("A_VARIANT_ID")));
-        code.setAlternativeItemId(query.asString(QStringLiteral("A_ALTERNATIVE_ITEM_ID")));
-        code.setAlternativeVariantId(query.asString(QStringLiteral("A_ALTERNATIVE_VARIANT_ID")));
+        code.setItemId(query.asString(fields.itemId));
+        code.setVariantId(query.asString(fields.variantId));
+        code.setAlternativeItemId(query.asString(fields.alternativeItemId));
+        code.setAlternativeVariantId(query.asString(fields.alternativeVariantId));
         const QString key = alternativeCodeKey(code.getItemId());
-        alternativeCodeList.emplace(key, std::move(code));
+        // At the end of the codes of its key, so that they stay in the order read.
+        alternativeCodeList.insert(alternativeCodeList.cend(), key, code);
     } catch (const std::exception& error) {
         showError(errorText(error));
     }

@@ -2,9 +2,11 @@
 // An outdated item and variant code with the item and variant code that replaces it, and the main
 // window's list of them: every code stored under its outdated item id upper-cased.
 
+#include "DataSet.h"
+
+#include <QMultiMap>
 #include <QString>
 
-#include <map>
 #include <utility>
 
 class AlternativeCode {
@@ -33,9 +35,20 @@ private:
     QString alternativeVariantId;
 };
 
-// The codes by key; within a key, in the order they were read. Codes are held by value: a copy of
-// the list is a list of its own, so a caller may keep or drop it without touching the main window's.
-using AlternativeCodeList = std::multimap<QString, AlternativeCode>;
+// The codes by key; within a key, in the order they were read. Codes are held by value in an
+// implicitly shared list: a copy costs nothing until one side changes it, and a caller that changes
+// its copy changes nobody else's.
+using AlternativeCodeList = QMultiMap<QString, AlternativeCode>;
+
+// Where the columns of a code stand in a result of t_item_alternative, found once per result.
+struct AlternativeCodeFields {
+    explicit AlternativeCodeFields(const Query& query);
+
+    Query::Field itemId;
+    Query::Field variantId;
+    Query::Field alternativeItemId;
+    Query::Field alternativeVariantId;
+};
 
 // The key of an outdated item id in AlternativeCodeList: upper-cased, not trimmed.
 QString alternativeCodeKey(const QString& itemId);

@@ -34,3 +34,23 @@ Article* findInArticleList(const ArticleList& list, const QString& itemId, const
     }
     return nullptr;
 }
+
+ArticleFields::ArticleFields(const Query& query)
+    : itemId(query.field(QStringLiteral("A_ITEM_ID")))
+    , variantId(query.field(QStringLiteral("A_VARIANT_ID")))
+    , description(query.field(QStringLiteral("A_DESCRIPTION")))
+    , description2(query.field(QStringLiteral("A_DESCRIPTION2")))
+    , baseUnitOfMeasure(query.field(QStringLiteral("A_BASE_UNIT_OF_MEASURE")))
+    , salesQtyPerConfection(query.field(QStringLiteral("A_SALES_QTY_PER_CONFECTION")))
+    , internalBarcode(query.field(QStringLiteral("A_INTERNAL_BARCODE")))
+    , itemDiscountGroupId(query.field(QStringLiteral("A_ITEM_DISCOUNT_GROUP_ID")))
+    , discontinued(query.field(QStringLiteral("A_DISCONTINUED")))
+    , soldOut(query.field(QStringLiteral("A_SOLD_OUT")))
+    , season(query.field(QStringLiteral("A_SEASON")))
+    , catalogPosition(query.field(QStringLiteral("A_CATALOG_POSITION")))
+    , inventory(query.field(QStringLiteral("A_INVENTORY")))
+    , outstandingQtySale(query.field(QStringLiteral("A_OUTSTANDING_QTY_SALE")))
+    , outstandingQtyPurchase(query.field(QStringLiteral("A_OUTSTANDING_QTY_PURCHASE")))
+    , expectedReceiptDate(query.field(QStringLiteral("A_EXPECTED_RECEIPT_DATE")))
+{
+}

@@ -2,6 +2,8 @@
 // One article variant as read from a row of t_product, and the types of the main window's article
 // cache: every variant of an item is stored under one key, the item id upper-cased and trimmed.
 
+#include "DataSet.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -76,6 +78,28 @@ private:
     double outstandingQtySale = 0.0;
     double outstandingQtyPurchase = 0.0;
     QDateTime expectedReceiptDate;
+};
+
+// Where the columns of an article stand in a result of the article query, found once per result.
+struct ArticleFields {
+    explicit ArticleFields(const Query& query);
+
+    Query::Field itemId;
+    Query::Field variantId;
+    Query::Field description;
+    Query::Field description2;
+    Query::Field baseUnitOfMeasure;
+    Query::Field salesQtyPerConfection;
+    Query::Field internalBarcode;
+    Query::Field itemDiscountGroupId;
+    Query::Field discontinued;
+    Query::Field soldOut;
+    Query::Field season;
+    Query::Field catalogPosition;
+    Query::Field inventory;
+    Query::Field outstandingQtySale;
+    Query::Field outstandingQtyPurchase;
+    Query::Field expectedReceiptDate;
 };
 
 // The article cache: an index from the key to articles that the main window owns for the whole run,

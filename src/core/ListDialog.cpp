@@ -31,6 +31,11 @@ namespace {
 
 const QString dateParamFormat = QStringLiteral("yyyy-MM-dd");
 
+// Rows read before a list is first shown: more than a maximised window shows at once.
+constexpr int firstListRows = 100;
+// How long one slice of the rest of a list reads, short enough for the window to stay responsive.
+constexpr std::chrono::milliseconds listSliceTime(20);
+
 } // namespace
 
 CheckedDatePicker::CheckedDatePicker(QWidget* parent)
@@ -136,7 +141,9 @@ TListDialog::TListDialog(MainServices* mainForm, QWidget* owner, SearchBox searc
     : CentredDialog(owner)
     , mainForm(mainForm)
     , rADOQuery(mainForm ? &mainForm->connection() : nullptr)
+    , readTimer_(new QTimer(this))
 {
+    connect(readTimer_, &QTimer::timeout, this, &TListDialog::readNextSlice);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                    | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
@@ -378,7 +385,7 @@ void TListDialog::hideMessage()
 int TListDialog::refreshKeepPosition()
 {
     const Query::Bookmark bookmark = rADOQuery.bookmark();
-    openOrLeaveClosed();
+    openOrLeaveClosed(ListRead::Whole);
     if (bookmark >= 0 && bookmark < rADOQuery.recordCount())
         rADOQuery.gotoBookmark(bookmark);
     rGrid->refresh();
@@ -422,7 +429,11 @@ void TListDialog::FormActivate()
 
 int TListDialog::openQueryAtLastRow(const ListQueryText& text)
 {
-    openQuery(text);
+    try {
+        openList(text, ListRead::Whole);
+    } catch (const DatabaseError&) {
+        // A list that cannot be read shows as an empty list.
+    }
     if (!hasRows())
         return 1;
     rADOQuery.last();
@@ -432,6 +443,7 @@ int TListDialog::openQueryAtLastRow(const ListQueryText& text)
 
 void TListDialog::closeQuery()
 {
+    readTimer_->stop();
     rADOQuery.close();
     rGrid->refresh();
 }
@@ -439,7 +451,7 @@ void TListDialog::closeQuery()
 void TListDialog::openQuery(const ListQueryText& text)
 {
     try {
-        openQueryOrThrow(text);
+        openList(text, ListRead::FirstRows);
     } catch (const DatabaseError&) {
         // A list that cannot be read shows as an empty list.
     }
@@ -447,16 +459,26 @@ void TListDialog::openQuery(const ListQueryText& text)
 
 void TListDialog::openQueryOrThrow(const ListQueryText& text)
 {
-    closeQuery();
-    text.applyTo(rADOQuery);
-    openOrLeaveClosed();
-    rGrid->refresh();
+    openList(text, ListRead::Whole);
 }
 
-void TListDialog::openOrLeaveClosed()
+void TListDialog::openList(const ListQueryText& text, ListRead read)
+{
+    closeQuery();
+    text.applyTo(rADOQuery);
+    openOrLeaveClosed(read);
+    rGrid->refresh();
+    if (!rADOQuery.isCompletelyRead())
+        readTimer_->start();
+}
+
+void TListDialog::openOrLeaveClosed(ListRead read)
 {
     try {
-        rADOQuery.open();
+        if (read == ListRead::FirstRows)
+            rADOQuery.openFirstRows(firstListRows);
+        else
+            rADOQuery.open();
     } catch (...) {
         // Rows read before the failure must not stay behind.
         closeQuery();
@@ -464,9 +486,43 @@ void TListDialog::openOrLeaveClosed()
     }
 }
 
+void TListDialog::readNextSlice()
+{
+    try {
+        if (!rADOQuery.readMore(listSliceTime))
+            readTimer_->stop();
+        rGrid->showRowsRead();
+    } catch (const DatabaseError&) {
+        failedWhileReading();
+    }
+}
+
+bool TListDialog::readWholeList()
+{
+    if (rADOQuery.isCompletelyRead())
+        return true;
+    readTimer_->stop();
+    try {
+        rADOQuery.readAll();
+        rGrid->showRowsRead();
+        return true;
+    } catch (const DatabaseError&) {
+        failedWhileReading();
+        return false;
+    }
+}
+
+void TListDialog::failedWhileReading()
+{
+    // No part of the list may stay behind looking like all of it.
+    closeQuery();
+    showMessage(MessageWarning, _(noDataText_));
+    focusAfterSearch(1);
+}
+
 void TListDialog::printList(const QString& reportFileName, const char* printCaption)
 {
-    if (!hasRows()) {
+    if (!readWholeList() || !hasRows()) {
         warnNothingToPrint(printCaption);
         return;
     }

@@ -35,6 +35,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QTimer;
 
 // The kinds of showMessage.
 enum MessageKind { MessageWarning = 1, MessageError = 2 };
@@ -167,14 +168,19 @@ protected:
     virtual void focusAfterSearch(int result);
 
     // Opens the list on the text; a failing open leaves the list closed and empty and is dropped, so
-    // that it shows as nothing found.
+    // that it shows as nothing found. The list shows as soon as its first rows are read; the rest is
+    // read in slices while the window goes on working.
     void openQuery(const ListQueryText& text);
-    // The same, but the error goes on to the caller once the list is closed and empty.
+    // Opens the list on the text and reads all of it; the error of a failing open goes on to the caller
+    // once the list is closed and empty.
     void openQueryOrThrow(const ListQueryText& text);
     void closeQuery();
     // Opens the list on the text and makes its last row the current one: 0 rows found, 1 nothing found.
     int openQueryAtLastRow(const ListQueryText& text);
-    bool hasRows() const { return rADOQuery.isActive() && rADOQuery.recordCount() > 0; }
+    bool hasRows() const { return rADOQuery.isActive() && !rADOQuery.isEmpty(); }
+    // Reads the rest of the list now, for what needs every row of it. False when that failed: the list
+    // is then closed and empty and shows as a search that found nothing.
+    bool readWholeList();
 
     // The print check: the listed rows go to the report, or, without rows, a warning box with the
     // window's print caption.
@@ -202,8 +208,14 @@ protected:
     QPushButton* SearchBitBtn = nullptr;
 
 private:
+    enum class ListRead { FirstRows, Whole };
+
+    void openList(const ListQueryText& text, ListRead read);
     // Opens the query; when that fails the list is closed and empty before the error goes on.
-    void openOrLeaveClosed();
+    void openOrLeaveClosed(ListRead read);
+    // Reads the next slice of the list and shows its rows.
+    void readNextSlice();
+    void failedWhileReading();
     void buildListPart();
     void buildSearchBox();
     void buildButtonPanel(SearchBox searchBox);
@@ -215,6 +227,8 @@ private:
     QPushButton* acceptButton_ = nullptr;
     QHBoxLayout* filterLayout_ = nullptr;
     QHBoxLayout* buttonLayout_ = nullptr;
+    // Reads the rest of a list opened on its first rows, a slice at every turn of the event loop.
+    QTimer* readTimer_ = nullptr;
 };
 
 // The services of the main window that owns owner (itself, one of its owners, or else the one main

@@ -40,5 +40,7 @@ enum LogLevel { LogError = 4, LogInfo = 7 };
 // The zero date of the settings: 30.12.1899, shown when no update ever ran.
 inline QDateTime zeroDateTime()
 {
-    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    // Built once: a local date-time costs a look at the time zone rules.
+    static const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
+    return zero;
 }

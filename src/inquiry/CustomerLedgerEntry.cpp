@@ -263,7 +263,7 @@ void TCustomerLedgerEntry::OkBitBtnClick()
 
 void TCustomerLedgerEntry::Stampa_BitBtnClick()
 {
-    if (hasRows())
+    if (readWholeList() && hasRows())
         showReport(mainForm->getReportDirectory(), QStringLiteral("partite_aperte_list.rpt"), &rADOQuery, this);
 }
 

@@ -9,7 +9,6 @@
 #include "TextUtils.h"
 #include "Translation.h"
 
-#include <QHash>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -210,7 +209,8 @@ QString buildDiscountQuery(const MainServices& mainForm, const QString& variantI
 void bindDiscountParameters(Query& query, const QString& itemId, const QString& variantId,
                             const QString& itemDiscountGroupId, const CustomerObject& customer, double quantity)
 {
-    const QHash<QString, QVariant> values = {
+    // A few pairs looked through: cheaper than a QHash, whose QString lookups are slow.
+    const std::pair<QString, QVariant> values[] = {
         {QStringLiteral("IID"), itemId},
         {QStringLiteral("VID"), variantId},
         {QStringLiteral("UID"), customer.getCustomerId()},
@@ -219,8 +219,12 @@ void bindDiscountParameters(Query& query, const QString& itemId, const QString& 
         {QStringLiteral("DGID"), itemDiscountGroupId},
         {QStringLiteral("QTY"), quantity},
     };
-    for (const QString& name : query.parameterNames())
-        query.setParam(name, values.value(parameterFamily(name)));
+    for (const QString& name : query.parameterNames()) {
+        const QString family = parameterFamily(name);
+        const auto value = std::find_if(std::begin(values), std::end(values),
+                                        [&family](const auto& entry) { return entry.first == family; });
+        query.setParam(name, value == std::end(values) ? QVariant() : value->second);
+    }
 }
 
 double lineTotal(double price, double quantity, double discount, double discount2)
@@ -361,7 +365,8 @@ void OrderPricing::loadDiscounts(const QString& itemId, const QString& variantId
     LoadDiscountADOQuery.close();
     LoadDiscountADOQuery.setSql(buildDiscountQuery(mainForm, variantId, quantity));
     bindDiscountParameters(LoadDiscountADOQuery, itemId, variantId, itemDiscountGroupId, customer, quantity);
-    LoadDiscountADOQuery.open();
+    // Only the first row, the best rule, is used: the rest of the result is not read.
+    LoadDiscountADOQuery.openFirstRows(1);
     double discount = 0.0;
     double discount2 = 0.0;
     // The first row is the best rule; a NULL percentage reads as 0.

@@ -3,6 +3,7 @@
 #include "DataSet.h"
 #include "IniFile.h"
 #include "Registry.h"
+#include "SqlStatement.h"
 #include "Translation.h"
 
 #include <QAtomicInt>
@@ -13,6 +14,10 @@
 namespace {
 
 QAtomicInt connectionCounter;
+
+// Distinct SQL texts whose statements are kept: the lookups of the order window and the lists' texts
+// of the last searches.
+constexpr int keptSqlTexts = 100;
 
 bool needsQuotes(const QString& value)
 {
@@ -33,6 +38,7 @@ QString quotedValue(const QString& value)
 
 Connection::Connection()
     : name_(QStringLiteral("QuorlaAgentConnection%1").arg(connectionCounter.fetchAndAddRelaxed(1)))
+    , keptStatements_(keptSqlTexts)
 {
 }
 
@@ -181,9 +187,54 @@ void Connection::openDatabase()
     throw DatabaseError(reason);
 }
 
+std::shared_ptr<SqlStatement> Connection::takeStatement(const QString& sql)
+{
+    if (auto* kept = keptStatements_.object(sql)) {
+        std::shared_ptr<SqlStatement> statement = std::move(kept->back());
+        kept->pop_back();
+        if (kept->empty())
+            keptStatements_.remove(sql);
+        return statement;
+    }
+    std::shared_ptr<SqlStatement> statement = SqlStatement::prepare(database(), sql);
+    std::erase_if(preparedStatements_, [](const std::weak_ptr<SqlStatement>& prepared) { return prepared.expired(); });
+    preparedStatements_.push_back(statement);
+    return statement;
+}
+
+void Connection::returnStatement(const QString& sql, std::shared_ptr<SqlStatement> statement)
+{
+    statement->reset();
+    if (statement->isReleased())
+        return;
+    if (auto* kept = keptStatements_.object(sql))
+        kept->push_back(std::move(statement));
+    else
+        keptStatements_.insert(sql, new std::vector<std::shared_ptr<SqlStatement>>{std::move(statement)});
+}
+
+int Connection::keptStatementCount() const
+{
+    int count = 0;
+    for (const QString& sql : keptStatements_.keys())
+        count += static_cast<int>(keptStatements_.object(sql)->size());
+    return count;
+}
+
+void Connection::releaseStatements()
+{
+    keptStatements_.clear();
+    for (const std::weak_ptr<SqlStatement>& prepared : preparedStatements_) {
+        if (const std::shared_ptr<SqlStatement> statement = prepared.lock())
+            statement->release();
+    }
+    preparedStatements_.clear();
+}
+
 void Connection::close()
 {
     inTransaction_ = false;
+    releaseStatements();
     if (!QSqlDatabase::contains(name_))
         return;
     {

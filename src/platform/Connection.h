@@ -3,9 +3,15 @@
 // ("Provider=...;Password=...;User ID=...;Data Source=..."): kinds "0" and "1" through ODBC with the
 // data source name, kind "2" on the SQLite file that the data source's Database entry names.
 
+#include <QCache>
 #include <QMap>
 #include <QSqlDatabase>
 #include <QString>
+
+#include <memory>
+#include <vector>
+
+class SqlStatement;
 
 class Connection {
 public:
@@ -24,6 +30,14 @@ public:
     void close();
     bool isConnected() const;
     QSqlDatabase database() const;
+
+    // A prepared statement of the SQL text: one that ran before and is not in use, else a new one.
+    // Throws DatabaseError when the SQL cannot be prepared; such a text is not kept.
+    std::shared_ptr<SqlStatement> takeStatement(const QString& sql);
+    // Hands a statement taken for the SQL text back for the next run, its result read or abandoned.
+    void returnStatement(const QString& sql, std::shared_ptr<SqlStatement> statement);
+    // Statements kept for their next run.
+    int keptStatementCount() const;
 
     // Explicit transactions; each throws DatabaseError when the database refuses.
     void beginTransaction();
@@ -47,9 +61,15 @@ private:
     void openOdbc(const QMap<QString, QString>& attributes);
     void openSqlite(const QMap<QString, QString>& attributes);
     void openDatabase();
+    void releaseStatements();
 
     QString name_;
     QString connectionString_;
     QString databaseKind_;
     bool inTransaction_ = false;
+    // Statements kept for their next run, by SQL text, the least recently used dropped first.
+    QCache<QString, std::vector<std::shared_ptr<SqlStatement>>> keptStatements_;
+    // Every statement prepared on the open connection, so that closing it can give them all up, also
+    // those still in use.
+    std::vector<std::weak_ptr<SqlStatement>> preparedStatements_;
 };

@@ -23,7 +23,7 @@ public:
     bool isActive() const override { return table_->isActive(); }
     int recordCount() const override { return table_->isActive() ? table_->rowCountShown() : 0; }
     QStringList fieldNames() const override { return table_->fieldNames(); }
-    const QVariant& cell(int row, int column) const override { return table_->shownCell(row, column); }
+    QVariant cell(int row, int column) const override { return table_->shownCell(row, column); }
 
 private:
     MemTable* table_;

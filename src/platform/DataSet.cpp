@@ -4,9 +4,10 @@
 #include "FormatSettings.h"
 #include "Translation.h"
 
+#include "SqlStatement.h"
+
+#include <QElapsedTimer>
 #include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 DatabaseError::DatabaseError(const QString& message)
     : std::runtime_error(message.toStdString())
@@ -21,66 +22,38 @@ QString databaseErrorText(const QSqlError& error, const QString& fallback)
 
 namespace {
 
-bool isNameStart(QChar c) { return c.isLetter() || c == u'_'; }
-bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
-
-// Splits the SQL into its named parameters and the same text with "?" in their place, so that every
-// driver binds the same way (positionally) and a name may be used more than once. Quoted texts,
-// quoted identifiers and comments are left alone.
-struct PositionalSql {
-    QString text;
-    QStringList names;
-};
-
-PositionalSql toPositional(const QString& sql)
-{
-    PositionalSql result;
-    const qsizetype n = sql.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = sql[i];
-        if (c == u'\'' || c == u'"') {
-            qsizetype end = i + 1;
-            while (end < n && sql[end] != c)
-                ++end;
-            result.text += sql.mid(i, end + 1 - i);
-            i = end + 1;
-        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            qsizetype end = sql.indexOf(u'\n', i);
-            if (end < 0)
-                end = n;
-            result.text += sql.mid(i, end - i);
-            i = end;
-        } else if (c == u':' && i + 1 < n && isNameStart(sql[i + 1]) && (i == 0 || sql[i - 1] != u':')) {
-            qsizetype end = i + 1;
-            while (end < n && isNameChar(sql[end]))
-                ++end;
-            result.names.append(sql.mid(i + 1, end - i - 1));
-            result.text += u'?';
-            i = end;
-        } else {
-            result.text += c;
-            ++i;
-        }
-    }
-    return result;
-}
-
 QString paramKey(const QString& name)
 {
     return (name.startsWith(u':') ? name.mid(1) : name).toUpper();
 }
 
-QString errorText(const QSqlError& error)
+// A value as an integer: a floating-point value is cut to its integer part, NULL gives 0.
+int integerOf(const QVariant& value)
 {
-    return databaseErrorText(error, _("Errore della banca dati."));
+    return value.typeId() == QMetaType::Double ? static_cast<int>(value.toDouble()) : value.toInt();
 }
+
+// Rows read between two looks at the clock while reading for a given time.
+constexpr int rowsBetweenClockReads = 64;
 
 } // namespace
 
 Query::Query(Connection* connection)
     : connection_(connection)
 {
+}
+
+Query::~Query()
+{
+    close();
+    giveBackStatement();
+}
+
+void Query::setConnection(Connection* connection)
+{
+    close();
+    giveBackStatement();
+    connection_ = connection;
 }
 
 void Query::setSql(const QString& sql)
@@ -97,88 +70,176 @@ void Query::addSql(const QString& line)
 
 QStringList Query::parameterNames() const
 {
-    QStringList names = toPositional(sql_).names;
-    names.removeDuplicates();
-    return names;
+    if (parameterNamesSql_.isNull() || parameterNamesSql_ != sql_) {
+        parameterNames_ = toPositional(sql_).names;
+        parameterNames_.removeDuplicates();
+        parameterNamesSql_ = sql_;
+    }
+    return parameterNames_;
 }
 
 void Query::setParam(const QString& name, const QVariant& value)
 {
-    params_.insert(paramKey(name), value);
+    params_.insert_or_assign(paramKey(name), value);
 }
 
 QVariant Query::param(const QString& name) const
 {
-    return params_.value(paramKey(name));
+    const auto found = params_.find(paramKey(name));
+    return found == params_.end() ? QVariant() : found->second;
 }
 
-void Query::runPrepared(QSqlQuery& query, bool forwardOnly)
+void Query::runStatement()
 {
+    close();
     if (!connection_ || !connection_->isConnected())
         throw DatabaseError(_("Nessuna connessione alla banca dati."));
-    const PositionalSql positional = toPositional(sql_);
-    query.setForwardOnly(forwardOnly);
-    if (!query.prepare(positional.text))
-        throw DatabaseError(errorText(query.lastError()));
-    for (const QString& name : positional.names) {
-        const QVariant value = params_.value(name.toUpper());
-        query.addBindValue(value.isValid() ? value : QVariant(QMetaType::fromType<QString>()));
+    if (statement_ && (statement_->isReleased() || statementSql_ != sql_))
+        giveBackStatement();
+    if (!statement_) {
+        statement_ = connection_->takeStatement(sql_);
+        statementSql_ = sql_;
     }
-    if (!query.exec())
-        throw DatabaseError(errorText(query.lastError()));
+    QList<QVariant> values;
+    values.reserve(statement_->parameterNames().size());
+    for (const QString& name : statement_->parameterNames()) {
+        const auto found = params_.find(name);
+        values.append(found == params_.end() ? QVariant() : found->second);
+    }
+    try {
+        statement_->exec(values);
+    } catch (const DatabaseError&) {
+        statement_->reset();
+        throw;
+    }
+}
+
+void Query::giveBackStatement()
+{
+    // A statement given up with its closed connection is only dropped.
+    if (statement_ && !statement_->isReleased())
+        connection_->returnStatement(statementSql_, std::move(statement_));
+    statement_.reset();
+}
+
+void Query::startReading()
+{
+    runStatement();
+    takeFieldNames(statement_->fieldNames());
+    rows_.reset(fieldCount());
+    reading_ = true;
+    active_ = true;
+}
+
+void Query::takeFieldNames(const QStringList& names)
+{
+    // A statement run again gives the same names: the positions found for them stay.
+    if (!names.isSharedWith(fieldNames_) && names != fieldNames_)
+        fieldPositions_.clear();
+    fieldNames_ = names;
 }
 
 void Query::open()
 {
-    close();
-    QSqlQuery query(connection_ ? connection_->database() : QSqlDatabase());
-    runPrepared(query, true);
-    const QSqlRecord record = query.record();
-    const int columns = record.count();
-    for (int column = 0; column < columns; ++column) {
-        fieldNames_.append(record.fieldName(column));
-        fieldIndex_.insert(record.fieldName(column).toUpper(), column);
-    }
-    while (query.next()) {
-        Row row(columns);
-        for (int column = 0; column < columns; ++column)
-            row[column] = query.value(column);
-        rows_.append(std::move(row));
-    }
-    if (query.lastError().isValid())
-        throw RowReadError(errorText(query.lastError()));
-    active_ = true;
+    openFirstRows(-1);
+}
+
+void Query::openFirstRows(int rows)
+{
+    startReading();
+    readRows(uniDirectional_ ? 1 : rows, std::chrono::milliseconds::max());
     first();
+}
+
+bool Query::readMore(std::chrono::milliseconds time)
+{
+    return readRows(-1, time);
+}
+
+void Query::readAll() const
+{
+    readRows(-1, std::chrono::milliseconds::max());
+}
+
+bool Query::readRows(int rows, std::chrono::milliseconds time) const
+{
+    if (!reading_)
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        for (int read = 0; rows < 0 || read < rows; ++read) {
+            if (!statement_->fetchRow(rows_)) {
+                finishReading();
+                return false;
+            }
+            if (read % rowsBetweenClockReads == rowsBetweenClockReads - 1 && clock.elapsed() >= time.count())
+                break;
+        }
+    } catch (const DatabaseError& error) {
+        closeAfterFailure();
+        throw RowReadError(error.message());
+    }
+    return true;
+}
+
+void Query::finishReading() const
+{
+    if (!reading_)
+        return;
+    reading_ = false;
+    statement_->reset();
+}
+
+void Query::closeAfterFailure() const
+{
+    finishReading();
+    rows_.clear();
+    active_ = false;
 }
 
 int Query::execSql()
 {
-    close();
-    QSqlQuery query(connection_ ? connection_->database() : QSqlDatabase());
-    runPrepared(query, true);
-    return query.numRowsAffected();
+    runStatement();
+    const int affected = statement_->rowsAffected();
+    statement_->reset();
+    return affected;
 }
 
 void Query::close()
 {
-    fieldNames_.clear();
-    fieldIndex_.clear();
+    finishReading();
     rows_.clear();
     current_ = 0;
     eof_ = bof_ = true;
     active_ = false;
 }
 
+int Query::recordCount() const
+{
+    readAll();
+    return rows_.rowCount();
+}
+
 void Query::first()
 {
     current_ = 0;
     bof_ = true;
-    eof_ = rows_.isEmpty();
+    eof_ = isEmpty();
 }
 
 void Query::next()
 {
-    if (current_ + 1 < rows_.size()) {
+    if (uniDirectional_) {
+        rows_.clear();
+        readRows(1, std::chrono::milliseconds::max());
+        eof_ = isEmpty();
+        bof_ = false;
+        return;
+    }
+    if (current_ + 1 >= rows_.rowCount())
+        readRows(1, std::chrono::milliseconds::max());
+    if (current_ + 1 < rows_.rowCount()) {
         ++current_;
         bof_ = false;
     } else {
@@ -198,14 +259,17 @@ void Query::prior()
 
 void Query::last()
 {
-    current_ = rows_.isEmpty() ? 0 : static_cast<int>(rows_.size()) - 1;
+    readAll();
+    current_ = isEmpty() ? 0 : rows_.rowCount() - 1;
     eof_ = true;
-    bof_ = rows_.isEmpty();
+    bof_ = isEmpty();
 }
 
 void Query::setRecNo(int row)
 {
-    if (row < 0 || row >= rows_.size())
+    if (row >= rows_.rowCount())
+        readRows(row + 1 - rows_.rowCount(), std::chrono::milliseconds::max());
+    if (row < 0 || row >= rows_.rowCount())
         return;
     current_ = row;
     eof_ = bof_ = false;
@@ -213,28 +277,62 @@ void Query::setRecNo(int row)
 
 int Query::fieldIndex(const QString& name) const
 {
-    return fieldIndex_.value(name.toUpper(), -1);
+    const auto known = fieldPositions_.find(name);
+    if (known != fieldPositions_.end())
+        return known->second;
+    int position = -1;
+    for (int i = 0; i < fieldNames_.size() && position < 0; ++i) {
+        if (fieldNames_[i].compare(name, Qt::CaseInsensitive) == 0)
+            position = i;
+    }
+    fieldPositions_.emplace(name, position);
+    return position;
 }
 
-int Query::requireField(const QString& field) const
+QVariant Query::valueAt(int position) const
 {
-    const int index = fieldIndex(field);
-    if (index < 0)
-        throw DatabaseError(_("Campo non trovato: ") + field);
-    return index;
-}
-
-const Query::Row& Query::currentRow() const
-{
-    if (rows_.isEmpty())
+    if (isEmpty())
         throw DatabaseError(_("Nessun record corrente."));
-    return rows_[current_];
+    return rows_.value(current_, position);
 }
 
-QVariant Query::value(const QString& field) const
+QVariant Query::value(const QString& name) const
 {
-    const int index = requireField(field);
-    return currentRow()[index];
+    return value(field(name));
+}
+
+QVariant Query::value(const Field& field) const
+{
+    if (field.position < 0 || field.position >= fieldCount())
+        throw DatabaseError(_("Campo non trovato: ") + field.name);
+    return valueAt(field.position);
+}
+
+QVariant Query::cell(int row, int column) const
+{
+    if (row < 0 || row >= rowsRead() || column < 0 || column >= fieldCount())
+        return QVariant();
+    return rows_.value(row, column);
+}
+
+bool Query::isNull(const Field& field) const
+{
+    return value(field).isNull();
+}
+
+QString Query::asString(const Field& field) const
+{
+    return variantToText(value(field));
+}
+
+double Query::asFloat(const Field& field) const
+{
+    return value(field).toDouble();
+}
+
+int Query::asInteger(const Field& field) const
+{
+    return integerOf(value(field));
 }
 
 QString FieldReader::asString(const QString& field) const
@@ -249,8 +347,7 @@ double FieldReader::asFloat(const QString& field) const
 
 int FieldReader::asInteger(const QString& field) const
 {
-    const QVariant v = value(field);
-    return v.typeId() == QMetaType::Double ? static_cast<int>(v.toDouble()) : v.toInt();
+    return integerOf(value(field));
 }
 
 QString variantToText(const QVariant& value)

@@ -1,18 +1,23 @@
 #pragma once
-// A query over the program's connection that reads its whole result into memory: record count,
+// A query over the program's connection that reads its result into memory: record count,
 // navigation, bookmarks and fields by name, with named parameters (":OID") kept in the SQL text.
+// Statements are prepared once per SQL text and connection and run again with new values.
 
-#include <QHash>
+#include "RowStore.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QVector>
 
+#include <chrono>
+#include <memory>
 #include <stdexcept>
+#include <unordered_map>
 
 class Connection;
 class QSqlError;
+class SqlStatement;
 
 class DatabaseError : public std::runtime_error {
 public:
@@ -50,19 +55,26 @@ class TabularData {
 public:
     virtual ~TabularData() = default;
     virtual bool isActive() const = 0;
+    // Every row of the data set (one that reads its result in parts reads the rest first).
     virtual int recordCount() const = 0;
+    // The rows at hand without reading further.
+    virtual int rowsRead() const { return recordCount(); }
     virtual QStringList fieldNames() const = 0;
-    virtual const QVariant& cell(int row, int column) const = 0;
+    // A cell of a row at hand.
+    virtual QVariant cell(int row, int column) const = 0;
 };
 
 class Query : public TabularData, public FieldReader {
 public:
-    using Row = QVector<QVariant>;
     using Bookmark = int;
 
     explicit Query(Connection* connection = nullptr);
+    ~Query() override;
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+    Query(Query&&) = default;
 
-    void setConnection(Connection* connection) { connection_ = connection; }
+    void setConnection(Connection* connection);
     Connection* connection() const { return connection_; }
 
     // Replaces the SQL text; parameter values already set for names still used are kept.
@@ -76,24 +88,40 @@ public:
     void setParam(const QString& name, const QVariant& value);
     QVariant param(const QString& name) const;
 
+    // A one-way query holds only its current row: for reading a result once, from first to last row,
+    // with next(). Set before opening.
+    void setUniDirectional(bool uniDirectional) { uniDirectional_ = uniDirectional; }
+
     // Runs the SQL as a select and reads every row; throws DatabaseError, RowReadError when the
     // statement ran but its rows could not all be read.
     void open();
+    // Runs the SQL as a select and reads its first rows only; the rest is read by readMore, or at once
+    // by whatever needs it: recordCount, last, a move to a row further on. Throws DatabaseError.
+    void openFirstRows(int rows);
+    // Reads further rows for about the given time; false once the whole result is read. A failure
+    // closes the query, so that no part of the result looks like all of it, and throws RowReadError.
+    bool readMore(std::chrono::milliseconds time);
+    // Reads the rest of the result; throws DatabaseError as readMore does.
+    void readAll() const;
+    bool isCompletelyRead() const { return !reading_; }
     // Runs the SQL as a statement; returns the rows affected; throws DatabaseError.
     int execSql();
     void close();
     bool isActive() const override { return active_; }
 
-    int recordCount() const override { return static_cast<int>(rows_.size()); }
-    bool isEmpty() const { return rows_.isEmpty(); }
+    // Reads the rest of the result first; throws DatabaseError as readMore does.
+    int recordCount() const override;
+    int rowsRead() const override { return rows_.rowCount(); }
+    bool isEmpty() const { return rows_.rowCount() == 0; }
     void first();
+    // Moves to the next row, reading it when it is not read yet; throws DatabaseError as readMore does.
     void next();
     void prior();
     void last();
-    bool eof() const { return eof_; }
+    bool eof() const { return eof_ || isEmpty(); }
     bool bof() const { return bof_; }
     // Index of the current row, 0-based; -1 when the result is empty.
-    int recNo() const { return rows_.isEmpty() ? -1 : current_; }
+    int recNo() const { return isEmpty() ? -1 : current_; }
     void setRecNo(int row);
     Bookmark bookmark() const { return recNo(); }
     void gotoBookmark(Bookmark bookmark) { setRecNo(bookmark); }
@@ -103,27 +131,68 @@ public:
     // Index of a field by its case-insensitive name; -1 when the result has none.
     int fieldIndex(const QString& name) const;
 
-    // Fields of the current row; an unknown field name throws DatabaseError.
-    QVariant value(const QString& field) const override;
+    // A field of the result, found once by its name and then read by its position, row after row.
+    struct Field {
+        QString name;
+        // -1 when the result has no such field.
+        int position = -1;
+    };
+    Field field(const QString& name) const { return {name, fieldIndex(name)}; }
 
-    // Direct access for grid models.
-    const QVariant& cell(int row, int column) const override { return rows_[row][column]; }
+    // Fields of the current row; an unknown field throws DatabaseError.
+    QVariant value(const QString& name) const override;
+    QVariant value(const Field& field) const;
+    using FieldReader::isNull;
+    bool isNull(const Field& field) const;
+    using FieldReader::asString;
+    QString asString(const Field& field) const;
+    using FieldReader::asFloat;
+    double asFloat(const Field& field) const;
+    using FieldReader::asInteger;
+    int asInteger(const Field& field) const;
+
+    // Direct access for grid models; a cell outside the rows read and the fields is NULL.
+    QVariant cell(int row, int column) const override;
+
+    // Bytes held by the rows read.
+    std::size_t bytesHeld() const { return rows_.bytesHeld(); }
 
 private:
-    void runPrepared(class QSqlQuery& query, bool forwardOnly);
-    int requireField(const QString& field) const;
-    const Row& currentRow() const;
+    // Runs the statement of the SQL text with the parameter values; throws DatabaseError.
+    void runStatement();
+    // Hands the statement back to the connection for other queries of the same text.
+    void giveBackStatement();
+    void startReading();
+    // Reads up to rows more rows, or for about the given time; false once the result is read.
+    bool readRows(int rows, std::chrono::milliseconds time) const;
+    void finishReading() const;
+    void closeAfterFailure() const;
+    void takeFieldNames(const QStringList& names);
+    QVariant valueAt(int position) const;
 
     Connection* connection_;
     QString sql_;
-    QHash<QString, QVariant> params_;
+    // The parameter names of parameterNamesSql_, found once for a text run again and again.
+    mutable QStringList parameterNames_;
+    mutable QString parameterNamesSql_;
+    // Parameter values by upper-cased name. The standard map, since Qt's QHash looks QString keys up
+    // ten times slower, which counts for a query with dozens of parameters run at every keystroke.
+    std::unordered_map<QString, QVariant> params_;
+    bool uniDirectional_ = false;
     QStringList fieldNames_;
-    QHash<QString, int> fieldIndex_;
-    QVector<Row> rows_;
+    // Field positions by the names asked for, kept while the result's fields stay the same.
+    mutable std::unordered_map<QString, int> fieldPositions_;
+    // The prepared statement of statementSql_, kept for the next run while the SQL text stays the same.
+    std::shared_ptr<SqlStatement> statement_;
+    QString statementSql_;
+    // The result as read so far, and whether more of it is to be read from the statement. Reading the
+    // rest changes nothing a caller sees, so it is allowed on a const query.
+    mutable RowStore rows_;
+    mutable bool reading_ = false;
+    mutable bool active_ = false;
     int current_ = 0;
     bool eof_ = true;
     bool bof_ = true;
-    bool active_ = false;
 };
 
 // Text of a value as the program shows it: numbers with up to 15 significant digits and the decimal

@@ -66,7 +66,7 @@ void DataSetModel::setDataSet(TabularData* dataSet, RowCursor cursor)
     beginResetModel();
     dataSet_ = dataSet;
     cursor_ = std::move(cursor);
-    mapFields();
+    takeShape();
     endResetModel();
 }
 
@@ -74,14 +74,14 @@ void DataSetModel::setColumns(const QList<GridColumn>& columns)
 {
     beginResetModel();
     columns_ = columns;
-    mapFields();
+    takeShape();
     endResetModel();
 }
 
 void DataSetModel::refresh()
 {
     beginResetModel();
-    mapFields();
+    takeShape();
     endResetModel();
 }
 
@@ -95,6 +95,22 @@ void DataSetModel::rowsChanged()
     emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
+void DataSetModel::takeShape()
+{
+    mapFields();
+    rowsShown_ = dataSet_ ? dataSet_->rowsRead() : 0;
+}
+
+void DataSetModel::showRowsRead()
+{
+    const int rows = dataSet_ ? dataSet_->rowsRead() : 0;
+    if (rows <= rowsShown_)
+        return;
+    beginInsertRows(QModelIndex(), rowsShown_, rows - 1);
+    rowsShown_ = rows;
+    endInsertRows();
+}
+
 void DataSetModel::mapFields()
 {
     fieldIndexes_.clear();
@@ -105,7 +121,7 @@ void DataSetModel::mapFields()
 
 int DataSetModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !dataSet_ ? 0 : dataSet_->recordCount();
+    return parent.isValid() || !dataSet_ ? 0 : dataSet_->rowsRead();
 }
 
 int DataSetModel::columnCount(const QModelIndex& parent) const
@@ -253,7 +269,7 @@ void DataSetGrid::followCurrentRow(const QModelIndex& current)
 
 void DataSetGrid::selectDataSetRow()
 {
-    if (!model_->dataSet() || model_->dataSet()->recordCount() == 0)
+    if (!model_->dataSet() || model_->rowCount() == 0)
         return;
     const QModelIndex index = model_->index(model_->cursor().currentRow(), 0);
     setCurrentIndex(index);

@@ -78,6 +78,8 @@ public:
     void rowsChanged();
     // The text a cell shows.
     QString displayText(int row, int column) const;
+    // Tells the views about the rows the data set has read since they last heard of its rows.
+    void showRowsRead();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -85,9 +87,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    // Takes the data set's fields and the rows it has read.
+    void takeShape();
     void mapFields();
 
     TabularData* dataSet_ = nullptr;
+    // The rows the views were told of, so that rows read later are announced as inserted.
+    int rowsShown_ = 0;
     RowCursor cursor_;
     QList<GridColumn> columns_;
     QList<int> fieldIndexes_;
@@ -110,6 +116,8 @@ public:
     void refresh();
     // The factor from the columns' given widths to the grid's pixels.
     double widthScale() const;
+    // Adds the rows the data set has read since it was shown.
+    void showRowsRead() { model_->showRowsRead(); }
 
 signals:
     // A click on a column title, with the column's field name.

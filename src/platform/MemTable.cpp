@@ -696,7 +696,7 @@ QStringList MemTable::fieldNames() const
     return names;
 }
 
-const QVariant& MemTable::cell(int row, int column) const
+QVariant MemTable::cell(int row, int column) const
 {
     return rows_[row].values[column];
 }

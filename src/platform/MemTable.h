@@ -55,7 +55,7 @@ public:
 
     int recordCount() const override { return static_cast<int>(rows_.size()); }
     QStringList fieldNames() const override;
-    const QVariant& cell(int row, int column) const override { return rows_[row][column]; }
+    QVariant cell(int row, int column) const override { return rows_[row][column]; }
 
 private:
     struct Field {
@@ -297,7 +297,7 @@ public:
 
     // Posted rows (TabularData), for reports.
     QStringList fieldNames() const override;
-    const QVariant& cell(int row, int column) const override;
+    QVariant cell(int row, int column) const override;
 
     // The table's events; see the order above.
     Event onNewRecord;

@@ -165,10 +165,7 @@ public:
     bool isActive() const override { return false; }
     int recordCount() const override { return 0; }
     QStringList fieldNames() const override { return {}; }
-    const QVariant& cell(int, int) const override { return empty_; }
-
-private:
-    QVariant empty_;
+    QVariant cell(int, int) const override { return QVariant(); }
 };
 
 QString previewTitle(const ReportPreviewRequest& request)
