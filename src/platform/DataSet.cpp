@@ -322,6 +322,11 @@ bool Query::isNull(const Field& field) const
 
 QString Query::asString(const Field& field) const
 {
+    // Texts, the most read, go from the row straight into the QString.
+    QString text;
+    if (field.position >= 0 && field.position < fieldCount() && !isEmpty()
+        && rows_.textAt(current_, field.position, text))
+        return text;
     return variantToText(value(field));
 }
 

@@ -13,15 +13,16 @@ namespace {
 constexpr std::size_t firstBlockSize = 4 * 1024;
 constexpr std::size_t largestBlockSize = 256 * 1024;
 
+// The tag of a cell and what follows it.
 enum Tag : char {
-    NullText,   // the NULL of a text column, as the SQLite driver hands out every NULL
-    NullOfType, // a NULL of another type: the type's id follows
-    Integer,    // 8 bytes
+    NullText,     // the NULL of a text column, as the SQLite driver hands out every NULL
+    NullOfType,   // a NULL of another type: the type's id follows
+    Integer,      // 8 bytes
     SmallInteger, // an int, 4 bytes
-    Double,     // 8 bytes
-    Text,       // length, UTF-8 bytes
-    Bytes,      // length, bytes
-    Streamed,   // length, the value as QDataStream writes it
+    Double,       // 8 bytes
+    Text,         // length, UTF-8 bytes
+    Bytes,        // length, bytes
+    Streamed,     // length, the value as QDataStream writes it
 };
 
 template <typename T>
@@ -229,7 +230,7 @@ char* RowStore::reserveInBlock(std::size_t size)
     return place;
 }
 
-QVariant RowStore::value(int row, int column) const
+const char* RowStore::cellStart(int row, int column) const
 {
     if (row != indexedRow_) {
         cellStarts_.resize(static_cast<std::size_t>(columns_));
@@ -240,7 +241,29 @@ QVariant RowStore::value(int row, int column) const
         }
         indexedRow_ = row;
     }
-    return readCell(cellStarts_[static_cast<std::size_t>(column)]);
+    return cellStarts_[static_cast<std::size_t>(column)];
+}
+
+QVariant RowStore::value(int row, int column) const
+{
+    return readCell(cellStart(row, column));
+}
+
+bool RowStore::textAt(int row, int column, QString& text) const
+{
+    const char* cursor = cellStart(row, column);
+    switch (*cursor++) {
+    case NullText:
+        text = QString();
+        return true;
+    case Text: {
+        const std::size_t size = readLength(cursor);
+        text = QString::fromUtf8(cursor, static_cast<qsizetype>(size));
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 std::size_t RowStore::bytesHeld() const

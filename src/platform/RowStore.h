@@ -34,11 +34,15 @@ public:
     void endRow();
 
     QVariant value(int row, int column) const;
+    // The text of a text cell, a null text for the NULL of a text column, without a QVariant; false,
+    // leaving text alone, for any other cell.
+    bool textAt(int row, int column, QString& text) const;
 
     // Bytes held by the rows: the blocks and the index of the rows.
     std::size_t bytesHeld() const;
 
 private:
+    const char* cellStart(int row, int column) const;
     void addTag(char tag);
     void addLength(std::size_t size);
     char* reserveInBlock(std::size_t size);
