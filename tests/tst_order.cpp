@@ -596,21 +596,7 @@ private:
         executeOn(services->connection(), statements);
     }
 
-    // Rows of a select, their columns joined by "|".
-    QStringList stored(const QString& sql)
-    {
-        Query query(&services->connection());
-        query.setSql(sql);
-        query.open();
-        QStringList rows;
-        for (; !query.eof(); query.next()) {
-            QStringList columns;
-            for (int column = 0; column < query.fieldCount(); ++column)
-                columns.append(variantToText(query.cell(query.recNo(), column)));
-            rows.append(columns.join(u'|'));
-        }
-        return rows;
-    }
+    QStringList stored(const QString& sql) { return storedRows(services->connection(), sql); }
 
     std::unique_ptr<TestFixture> fixture;
     std::unique_ptr<FakeMainServices> services;

@@ -164,6 +164,7 @@ TOrderForm::TOrderForm(const QString& orderId, MainServices* mainForm, QWidget* 
     buildTables();
     buildLayout();
     connectCommands();
+    connectVariantCommands();
     resize(1000, 700);
     FormCreate();
 }

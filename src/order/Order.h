@@ -17,6 +17,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <optional>
@@ -100,6 +101,41 @@ public:
     void LineItemMemTableBeforeDelete();
     void LineItemMemTableCalcFields();
 
+    // ---------------------------------------------------------------------------------------------
+    // Several variants at once: the variant chooser, the quick variant entry, the article search and
+    // the insertion they share (OrderVariants.cpp).
+public:
+    // The variant chooser for the item; true when the agent confirmed a choice, which is then inserted.
+    // The catalogue position is not used.
+    bool showVariants(const QString& itemId, const QString& catalogPosition);
+    // Writes the codes into lines (the free current line first), each posted, then tells the agent
+    // which codes name no article and which were already in the order. No variant ids: the item
+    // without variant. A refused line stops the insertion there. Meanwhile the window paints but
+    // takes no clicks or keys.
+    void insertVariants(const QString& itemId, const QStringList& variantIds);
+    // The stored lines of the order with the article, other than the given line (none when empty).
+    int countItemInOrder(const QString& itemId, const QString& variantId, const QString& exceptLineId,
+                         const QString& inOrder);
+    // The variant codes the agent types for the current line's item; nothing without an item.
+    void quickVariantEntry();
+    // The article search; the marked articles become lines, unless the window is read-only.
+    void searchAndInsertArticles();
+
+public slots:
+    void SceglivarianteF61Click();
+    void InserimentovelocevarianteF71Click();
+    void Cercaarticolo1Click();
+    void OrderDBGridDblClick();
+
+private:
+    void insertVariantLines(const QString& itemId, const QStringList& variantIds);
+    // Binds the menu items and the grid's double click; the variant commands follow the view mode.
+    void connectVariantCommands();
+    void enableVariantCommands(bool on);
+    // The line commands work on the variant column when the article column is selected.
+    void leaveArticleColumn();
+
+public:
     // The window's data components.
     MemTable OrderMemTable;
     MemTable LineItemMemTable;

@@ -1,5 +1,6 @@
 #include "ReportEngine.h"
 
+#include "BusyCursor.h"
 #include "DataSet.h"
 #include "FormatSettings.h"
 #include "MessageBox.h"
@@ -15,7 +16,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFont>
-#include <QGuiApplication>
 #include <QPageSize>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -140,15 +140,6 @@ mustache::data reportData(const TabularData& data)
     report.set("date", mustache::lambda2(formatDate));
     return report;
 }
-
-// The wait cursor while a report is laid out, which takes a moment for long lists.
-class BusyCursor {
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // The filled template laid out on the report's default font.
 std::unique_ptr<QTextDocument> layOut(const QString& html)

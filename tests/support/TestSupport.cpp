@@ -228,6 +228,21 @@ QStringList orderStates(Connection& connection)
     return result;
 }
 
+QStringList storedRows(Connection& connection, const QString& sql)
+{
+    Query query(&connection);
+    query.setSql(sql);
+    query.open();
+    QStringList rows;
+    for (; !query.eof(); query.next()) {
+        QStringList columns;
+        for (int column = 0; column < query.fieldCount(); ++column)
+            columns.append(variantToText(query.cell(query.recNo(), column)));
+        rows.append(columns.join(u'|'));
+    }
+    return rows;
+}
+
 QStringList gridColumn(QWidget* window, int section, const char* grid)
 {
     QAbstractItemModel* model = component<DataSetGrid>(window, grid)->model();

@@ -63,6 +63,8 @@ void openSqlite(Connection& connection, const QString& databaseFile);
 void executeOn(Connection& connection, const QStringList& statements);
 // Every order as "<order id>=<status>" ("NULL" without a status), by order id.
 QStringList orderStates(Connection& connection);
+// The rows of a select, their columns joined by "|".
+QStringList storedRows(Connection& connection, const QString& sql);
 
 // The folder of the program's report files in the source tree.
 QString sourceReportDirectory();
