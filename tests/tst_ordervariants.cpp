@@ -1,13 +1,15 @@
-// The order window's ways to several lines at once: the variant choice, the quick variant entry and
-// the insertion they share, with the agent's reports of codes that name no article and of codes
-// already in the order, a line refused half-way, and the window taking no input meanwhile. Built
-// without the main window: a stand-in for its services.
+// The order window's ways to several lines at once: the variant choice, the quick variant entry, the
+// article search and the insertion they share, with the agent's reports of codes that name no article
+// and of codes already in the order, a line refused half-way, and the window taking no input
+// meanwhile. Built without the main window: a stand-in for its services.
 
 #include "Article.h"
 #include "DBGrid.h"
+#include "DataSetGrid.h"
 #include "FakeMainServices.h"
 #include "Order.h"
 #include "PlatformError.h"
+#include "ProductSearchDialog.h"
 #include "TestSupport.h"
 #include "VariantSelection.h"
 
@@ -35,6 +37,9 @@ const QStringList fixtureRows = {
     "('O3', 'MARIO', 'A1', 'C001', '0', '1', 0, 0, 0)",
     "insert into t_lineitem (a_lineitem_id, a_user_id, a_agent_id, a_order_id, a_item_id, a_variant_id, "
     "a_item_description, a_quantity) values (11, 'MARIO', 'A1', 'O1', 'MAGLIA', '01', 'Maglia girocollo', 2)",
+    "insert into t_product (a_zelto_product_id, a_item_id, a_variant_id, a_description) values "
+    "('1', 'MAGLIA', '02', 'Maglia girocollo'), ('2', 'MAGLIA', '09', 'Maglia girocollo'), "
+    "('3', 'CINTURA', NULL, 'Cintura pelle')",
 };
 
 Article articleOf(const QString& itemId, const QString& variantId)
@@ -211,6 +216,33 @@ private slots:
         form->LineItemMemTable.afterPost = nullptr;
         QTest::mouseClick(ok, Qt::LeftButton);
         QVERIFY(!form->isVisible());
+    }
+
+    // The marked articles of the search, each inserted on its own: the item without variant gets a line
+    // and a new row, which the next article fills; one the article cache does not know is reported.
+    void searchedArticlesBecomeLines()
+    {
+        open(QStringLiteral("O1"));
+        whenModalShown([](QWidget* window) {
+            auto* dialog = qobject_cast<TProductSearchDlg*>(window);
+            QVERIFY(dialog);
+            component<QLineEdit>(window, "SearchTermEdit")->setText(QStringLiteral("i"));
+            press(window, "SearchBitBtn");
+            auto* grid = component<DataSetGrid>(window, "DBGrid1");
+            QCOMPARE(grid->model()->rowCount(), 3);
+            for (int row = 0; row < 3; ++row) {
+                grid->setCurrentIndex(grid->model()->index(row, 0));
+                dialog->toggleSelection();
+            }
+            press(window, "OkBitBtn");
+        });
+        component<QAction>(form.get(), "Cercaarticolo1")->trigger();
+
+        QCOMPARE(stored("select a_lineitem_id, a_item_id, coalesce(a_variant_id, '') from t_lineitem "
+                        "where a_order_id = 'O1' order by 1"),
+                 QStringList({"11|MAGLIA|01", "101|CINTURA|", "102|MAGLIA|02"}));
+        QCOMPARE(fixture->boxes.texts(), QStringList({invalidHeading + "\n"}));
+        QCOMPARE(form->LineItemMemTable.rowCountShown(), 3);
     }
 
     // In view mode the variant commands are off and the search inserts nothing.

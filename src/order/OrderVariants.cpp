@@ -151,23 +151,26 @@ void TOrderForm::leaveArticleColumn()
         OrderDBGrid->setSelectedIndex(variantColumn);
 }
 
+// In view mode the menu items are disabled, and the double click and the keys that lead here do nothing.
 void TOrderForm::SceglivarianteF61Click()
 {
+    if (readOnly)
+        return;
     leaveArticleColumn();
     runReportingErrors([this] {
         showVariants(LineItemMemTable.asString(name("A_ITEM_ID")), LineItemMemTable.asString(name("A_CATALOG_POSITION")));
     });
 }
 
-// The menu item is disabled in view mode; the double click does nothing then.
 void TOrderForm::OrderDBGridDblClick()
 {
-    if (!readOnly)
-        SceglivarianteF61Click();
+    SceglivarianteF61Click();
 }
 
 void TOrderForm::InserimentovelocevarianteF71Click()
 {
+    if (readOnly)
+        return;
     leaveArticleColumn();
     runReportingErrors([this] { quickVariantEntry(); });
 }
