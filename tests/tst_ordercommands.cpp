@@ -88,16 +88,14 @@ private slots:
         QTest::addColumn<QStringList>("enabled");
         QTest::addColumn<QStringList>("disabled");
         const QStringList always = {"PrintBitBtn", "OpenItemsSpeedButton", "RigheAperteSpeedButton",
-                                    "CustomerLedgerDetailSpeedButton", "S1", "VisualizzaprezziF81",
+                                    "CustomerLedgerDetailSpeedButton", "S1", "VisualizzaprezziF81", "Cercaarticolo1",
                                     "NotificaarticolonondisponibileF101", "DisplayAction"};
-        const QStringList changing = {"deleteRowBitBtn", "Cancellariga1", "Confermaordine1", "Cambiaindirizzo1"};
-        const QStringList otherWindows = {"SceglivarianteF61", "InserimentovelocevarianteF71", "Cercaarticolo1"};
+        const QStringList changing = {"deleteRowBitBtn", "Cancellariga1", "SceglivarianteF61",
+                                      "InserimentovelocevarianteF71", "Confermaordine1", "Cambiaindirizzo1"};
         QTest::newRow("cart") << "O1" << false << always + changing + QStringList({"ConfirmOrderSpeedButton"})
-                              << otherWindows;
-        QTest::newRow("confirmed") << "O2" << false << always + changing
-                                   << otherWindows + QStringList({"ConfirmOrderSpeedButton"});
-        QTest::newRow("view mode") << "O1" << true << always
-                                   << otherWindows + changing + QStringList({"ConfirmOrderSpeedButton"});
+                              << QStringList();
+        QTest::newRow("confirmed") << "O2" << false << always + changing << QStringList({"ConfirmOrderSpeedButton"});
+        QTest::newRow("view mode") << "O1" << true << always << changing + QStringList({"ConfirmOrderSpeedButton"});
     }
     void commandsByMode()
     {
@@ -157,8 +155,10 @@ private slots:
     {
         open(QStringLiteral("O1"), true);
         DBGrid* grid = focusedGrid(4);
-        for (Qt::Key key : {Qt::Key_F5, Qt::Key_X, Qt::Key_Return, Qt::Key_F6, Qt::Key_F7, Qt::Key_F9})
-            QTest::keyClick(grid, key);
+        QVERIFY(!modalShownDuring([grid] {
+            for (Qt::Key key : {Qt::Key_F5, Qt::Key_X, Qt::Key_Return, Qt::Key_F6, Qt::Key_F7})
+                QTest::keyClick(grid, key);
+        }));
         QCOMPARE(grid->selectedIndex(), 4);
         QCOMPARE(form->LineItemMemTable.rowCountShown(), 2);
         QCOMPARE(form->LineItemMemTable.asString(QStringLiteral("A_QUANTITY")), QStringLiteral("12"));

@@ -90,7 +90,11 @@ private slots:
             }
             component<QPushButton>(window, "OKBitBtn")->click();
         });
-        component<QAction>(form.get(), "InserimentovelocevarianteF71")->trigger();
+        // F7 on the article column: the command works from the variant column.
+        auto* grid = component<DBGrid>(form.get(), "OrderDBGrid");
+        grid->setSelectedIndex(0);
+        QTest::keyClick(grid, Qt::Key_F7);
+        QCOMPARE(grid->selectedIndex(), 1);
 
         QCOMPARE(stored("select a_lineitem_id, a_variant_id from t_lineitem where a_order_id = 'O1' order by 1"),
                  QStringList({"11|01", "101|02", "102|01", "103|03"}));
@@ -245,7 +249,7 @@ private slots:
         QCOMPARE(form->LineItemMemTable.rowCountShown(), 3);
     }
 
-    // In view mode the variant commands are off and the search inserts nothing.
+    // In view mode the variant commands are off and the search (F9) inserts nothing.
     void viewModeLocksTheVariantCommands()
     {
         open(QStringLiteral("O1"), true);
@@ -253,8 +257,13 @@ private slots:
         QVERIFY(!component<QAction>(form.get(), "InserimentovelocevarianteF71")->isEnabled());
         QVERIFY(component<QAction>(form.get(), "Cercaarticolo1")->isEnabled());
         QVERIFY(!modalShownDuring([this] { form->OrderDBGridDblClick(); }));
-        whenModalShown([](QWidget* window) { static_cast<QDialog*>(window)->done(1); });
-        component<QAction>(form.get(), "Cercaarticolo1")->trigger();
+        bool searched = false;
+        whenModalShown([&searched](QWidget* window) {
+            searched = qobject_cast<TProductSearchDlg*>(window);
+            static_cast<QDialog*>(window)->done(1);
+        });
+        QTest::keyClick(component<DBGrid>(form.get(), "OrderDBGrid"), Qt::Key_F9);
+        QVERIFY(searched);
         QCOMPARE(form->LineItemMemTable.rowCountShown(), 1);
     }
 

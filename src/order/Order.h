@@ -129,11 +129,8 @@ public slots:
 
 private:
     void insertVariantLines(const QString& itemId, const QStringList& variantIds);
-    // Binds the menu items and the grid's double click; the variant commands follow the view mode.
+    // Binds the menu items and the grid's double click.
     void connectVariantCommands();
-    void enableVariantCommands(bool on);
-    // The line commands work on the variant column when the article column is selected.
-    void leaveArticleColumn();
 
 public:
     // The window's data components.

@@ -70,9 +70,9 @@ void TOrderForm::connectCommands()
             &TOrderForm::NotificaarticolonondisponibileF101Click);
     // "Esci" leaves the window as its close box does.
     connect(menuAction("Esci1"), &QAction::triggered, this, &QDialog::reject);
-    // Available in view mode as well; the variant and search commands come with their windows.
+    // Available in view mode as well.
     for (QAction* action : {PrintBitBtn, OpenItemsSpeedButton, RigheAperteSpeedButton, CustomerLedgerDetailSpeedButton,
-                            menuAction("S1"), menuAction("VisualizzaprezziF81"),
+                            menuAction("S1"), menuAction("VisualizzaprezziF81"), menuAction("Cercaarticolo1"),
                             menuAction("NotificaarticolonondisponibileF101"), menuAction("Esci1")})
         action->setEnabled(true);
 
@@ -101,7 +101,8 @@ void TOrderForm::setViewMode(bool on)
     deleteRowBitBtn->setEnabled(!on);
     ConfirmOrderSpeedButton->setEnabled(!on && !confirmed);
     ChangeAddresBitBtn->setEnabled(!on);
-    for (const char* name : {"Cancellariga1", "Confermaordine1", "Cambiaindirizzo1"})
+    for (const char* name : {"Cancellariga1", "SceglivarianteF61", "InserimentovelocevarianteF71", "Confermaordine1",
+                             "Cambiaindirizzo1"})
         menuAction(name)->setEnabled(!on);
 }
 
@@ -191,8 +192,17 @@ void TOrderForm::OrderDBGridKeyDown(int key)
     case Qt::Key_F5:
         previousQuantityToLine();
         break;
+    case Qt::Key_F6:
+        SceglivarianteF61Click();
+        break;
+    case Qt::Key_F7:
+        InserimentovelocevarianteF71Click();
+        break;
     case Qt::Key_F8:
         showLinePrices(true);
+        break;
+    case Qt::Key_F9:
+        Cercaarticolo1Click();
         break;
     case Qt::Key_F4:
         notifyUnavailableArticle();

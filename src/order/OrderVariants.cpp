@@ -17,12 +17,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
-#include <QMenu>
 
 namespace {
-
-constexpr int articleColumn = 0;
-constexpr int variantColumn = 1;
 
 const QString itemInOrderSql =
     QStringLiteral("select count(*) as a_count from t_lineitem where a_order_id = :OID and a_item_id = :IID ");
@@ -129,26 +125,11 @@ QString codeEntry(const QString& itemId, const QString& variantId)
 
 void TOrderForm::connectVariantCommands()
 {
-    auto bind = [this](const char* menuItem, void (TOrderForm::*handler)()) {
-        connect(Ordine1->findChild<QAction*>(name(menuItem)), &QAction::triggered, this, handler);
-    };
-    bind("SceglivarianteF61", &TOrderForm::SceglivarianteF61Click);
-    bind("InserimentovelocevarianteF71", &TOrderForm::InserimentovelocevarianteF71Click);
-    bind("Cercaarticolo1", &TOrderForm::Cercaarticolo1Click);
-    Ordine1->findChild<QAction*>(name("Cercaarticolo1"))->setEnabled(true);
+    connect(menuAction("SceglivarianteF61"), &QAction::triggered, this, &TOrderForm::SceglivarianteF61Click);
+    connect(menuAction("InserimentovelocevarianteF71"), &QAction::triggered, this,
+            &TOrderForm::InserimentovelocevarianteF71Click);
+    connect(menuAction("Cercaarticolo1"), &QAction::triggered, this, &TOrderForm::Cercaarticolo1Click);
     OrderDBGrid->onDblClick = [this] { OrderDBGridDblClick(); };
-}
-
-void TOrderForm::enableVariantCommands(bool on)
-{
-    for (const char* menuItem : {"SceglivarianteF61", "InserimentovelocevarianteF71"})
-        Ordine1->findChild<QAction*>(name(menuItem))->setEnabled(on);
-}
-
-void TOrderForm::leaveArticleColumn()
-{
-    if (OrderDBGrid->selectedIndex() == articleColumn)
-        OrderDBGrid->setSelectedIndex(variantColumn);
 }
 
 // In view mode the menu items are disabled, and the double click and the keys that lead here do nothing.
