@@ -264,6 +264,9 @@ private slots:
         QTest::newRow("update without id")
             << newsXml("<updates><update><text>t</text></update></updates>")
             << "Attribute \"id\" missing in element \"update\"" << "";
+        QTest::newRow("update without id after a newer version")
+            << newsXml("<updates>" + updateEntry("9.0.0", "newer", "L") + "<update><text>t</text></update></updates>")
+            << "Attribute \"id\" missing in element \"update\"" << "";
         QTest::newRow("group without id")
             << newsXml("<messages><group><news id=\"1\" date=\"d\"><text>t</text></news></group></messages>")
             << "Attribute \"id\" missing in element \"group\"" << "";
@@ -285,6 +288,8 @@ private slots:
         const NewsFile news = readNewsFile(file, ProgramVersion());
         QVERIFY2(news.error.contains(error), qPrintable(news.error));
         QCOMPARE(describe(news.groups), groupsBefore);
+        QCOMPARE(news.updateText, QString());
+        QCOMPARE(news.updateLink, QString());
     }
 
     void textsAreReadInTheirEncoding_data()

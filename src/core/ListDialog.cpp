@@ -164,6 +164,12 @@ TListDialog::TListDialog(MainServices* mainForm, QWidget* owner, SearchBox searc
     layout->addWidget(DialogButtonPanel);
 }
 
+TListDialog::~TListDialog()
+{
+    // QDialog hides the grid while it is destroyed, after the query is gone: it must not read it then.
+    rGrid->dataSetModel()->setDataSet(nullptr, RowCursor());
+}
+
 void TListDialog::buildListPart()
 {
     Panel2 = named(new QFrame(this), "Panel2");

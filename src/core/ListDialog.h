@@ -96,6 +96,7 @@ class TListDialog : public CentredDialog {
     Q_OBJECT
 
 public:
+    ~TListDialog() override;
     // Runs the window's query and tells the result: 0 rows found, 1 nothing found (a window may add
     // codes of its own).
     virtual int search();

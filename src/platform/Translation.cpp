@@ -1,9 +1,10 @@
 #include "Translation.h"
 
+#include "Catalogue.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,70 +14,18 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include <boost/locale/gnu_gettext.hpp>
-#include <boost/locale/message.hpp>
-
-#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace {
-
-// Boost.Locale asks for "<root>/<language>/LC_MESSAGES/<domain>.mo"; the build embeds it under this root.
-const char* const catalogueRoot = ":/locale";
-const char* const textDomain = "default";
 
 QString& language()
 {
     static QString current = QStringLiteral("it");
     return current;
 }
-
-std::vector<char> readEmbeddedFile(const std::string& fileName, const std::string& /*encoding*/)
-{
-    QFile file(QString::fromStdString(fileName));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray content = file.readAll();
-    return {content.begin(), content.end()};
-}
-
-// The catalogue of one language; a missing catalogue leaves every text untranslated.
-class Catalogue {
-public:
-    explicit Catalogue(const std::string& code)
-    {
-        boost::locale::gnu_gettext::messages_info info;
-        info.language = code;
-        info.encoding = "UTF-8";
-        info.paths.emplace_back(catalogueRoot);
-        info.domains.emplace_back(textDomain);
-        info.callback = readEmbeddedFile;
-        try {
-            locale_ = std::locale(locale_, boost::locale::gnu_gettext::create_messages_facet<char>(info));
-        } catch (const std::exception& error) {
-            qWarning("The catalogue of language %s cannot be read: %s", code.c_str(), error.what());
-            return;
-        }
-        messages_ = &std::use_facet<Messages>(locale_);
-        domain_ = messages_->domain(textDomain);
-    }
-
-    // nullptr when the catalogue has no translation.
-    const char* find(const char* msgid) const
-    {
-        return messages_ ? messages_->get(domain_, nullptr, msgid) : nullptr;
-    }
-
-private:
-    using Messages = boost::locale::message_format<char>;
-    std::locale locale_ = std::locale::classic();
-    const Messages* messages_ = nullptr; // owned by locale_
-    int domain_ = 0;
-};
 
 const Catalogue& catalogueFor(const QString& code)
 {

@@ -149,6 +149,9 @@ NewsFile readNewsFile(const QString& path, const ProgramVersion& running)
         NewsReader(running, result).read(file.readAll());
     } catch (const FormatError& error) {
         result.error = errorText(error);
+        // An update read before the fault may be the one the fault hides; none is offered.
+        result.updateText.clear();
+        result.updateLink.clear();
     }
     return result;
 }
