@@ -100,7 +100,7 @@ private slots:
         for (const AlternativeCode& code :
              {makeCode("OLD", "R", "CAM", "B"), makeCode("OLD2", "", "CAM", ""), makeCode("ESA", "X", "CAM", "B"),
               makeCode("ZA", "", "ZC", ""), makeCode("ZC", "", "ZA", ""), makeCode("OLD3", "", "AB", "")})
-            services->alternativeCodes.emplace(alternativeCodeKey(code.getItemId()), code);
+            services->alternativeCodes.insert(services->alternativeCodes.cend(), alternativeCodeKey(code.getItemId()), code);
         CustomerObject customer;
         customer.setCustomerId(QStringLiteral("CL01"));
         form = std::make_unique<TOrderForm>(QStringLiteral("O1"), services.get(), nullptr, 2, false, customer);

@@ -231,7 +231,7 @@ bool TOrderForm::applyAlternativeCode(const QString& item, const QString& varian
     const AlternativeCodeList codes = mainForm->getAlternativeCodes();
     const auto [first, last] = codes.equal_range(alternativeCodeKey(item));
     for (auto entry = first; entry != last; ++entry) {
-        const AlternativeCode& code = entry->second;
+        const AlternativeCode& code = entry.value();
         const QString ci = code.getItemId();
         const QString cv = code.getVariantId();
         const QString cai = code.getAlternativeItemId();
