@@ -187,9 +187,14 @@ private slots:
         QFETCH(QString, item);
         QFETCH(QString, variant);
         typeInto(0, item);
-        // The price window of CAM R is not part of this.
-        whenModalShown([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+        // The price window of CAM R, opened twice after a replacement (by the reaction to the new codes and
+        // again by the replacing one), is not part of this; no watcher may be left for a later test.
+        auto close = [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); };
+        QPointer<QTimer> first = whenModalShown(close);
+        QPointer<QTimer> second = whenModalShown(close);
         typeInto(1, variant);
+        delete first;
+        delete second;
         QFETCH(QStringList, boxes);
         QTEST(fixture->boxes.texts(), "boxes");
         QTEST(line("A_ITEM_ID"), "endItem");
