@@ -48,6 +48,8 @@ Article articleOf(const QString& itemId, const QString& variantId)
     article.setItemId(itemId);
     article.setVariantId(variantId);
     article.setDescription(itemId.toLower());
+    // A line is stored only with a quantity, the pack size at first.
+    article.setSalesQtyPerConfection(1);
     return article;
 }
 
