@@ -6,6 +6,7 @@
 #include "DBGrid.h"
 #include "FakeMainServices.h"
 #include "Order.h"
+#include "Article.h"
 #include "PlatformError.h"
 #include "TestSupport.h"
 
@@ -66,6 +67,14 @@ private slots:
         fixture = std::make_unique<TestFixture>();
         database = fixture->createDatabase(QStringLiteral("orders.db"), fixtureRows);
         services = std::make_unique<FakeMainServices>(database, agent, user);
+        // The articles the lines below are typed with: a posted line needs one.
+        for (const char* item : {"ART5", "ART6", "ART7"}) {
+            Article article;
+            article.setItemId(QString::fromLatin1(item));
+            article.setDescription(QStringLiteral("Articolo ") + QString::fromLatin1(item));
+            article.setSalesQtyPerConfection(1);
+            services->addArticle(article);
+        }
     }
 
     void cleanup()
@@ -268,11 +277,12 @@ private slots:
         lines.post();
         QCOMPARE(fixture->boxes.boxes.size(), 0);
         QCOMPARE(stored("select a_order_id, a_item_id, a_quantity, a_variant_id is null, a_expected_receipt_date is "
-                        "null, a_availability is null from t_lineitem where a_lineitem_id = 2"),
-                 QStringList({"O1|ART6|3|1|1|1"}));
-        // Each post recomputes the totals in the database and shows them.
-        QCOMPARE(stored("select a_subtotal from t_order where a_order_id = 'O1'"), QStringList({"349.6"}));
-        QCOMPARE(component<DBEdit>(form.get(), "SubTotalDBEdit")->text(), QStringLiteral("349.600"));
+                        "null, a_availability from t_lineitem where a_lineitem_id = 2"),
+                 QStringList({"O1|ART6|3|1|1|in riassortimento"}));
+        // Each post recomputes the totals in the database and shows them; ART6 has no price, so the
+        // quantity typed last prices the line at 0.
+        QCOMPARE(stored("select a_subtotal from t_order where a_order_id = 'O1'"), QStringList({"337.1"}));
+        QCOMPARE(component<DBEdit>(form.get(), "SubTotalDBEdit")->text(), QStringLiteral("337.100"));
     }
 
     void noLineIdNoLine()

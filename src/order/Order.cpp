@@ -144,6 +144,7 @@ QIcon programIcon(const char* file)
 TOrderForm::TOrderForm(const QString& orderId, MainServices* mainForm, QWidget* owner, int databaseKind,
                        bool readOnly, const CustomerObject& customer)
     : QDialog(owner)
+    , OpenRecordsADOQuery(&mainForm->connection())
     , OrderADOQuery(&mainForm->connection())
     , LineItemADOQuery(&mainForm->connection())
     , CustomerADOQuery(&mainForm->connection())
@@ -244,6 +245,7 @@ void TOrderForm::buildTables()
     LineItemMemTable.afterPost = [this](MemTable&) { LineItemMemTableAfterPost(); };
     LineItemMemTable.beforeDelete = [this](MemTable&) { LineItemMemTableBeforeDelete(); };
     LineItemMemTable.onCalcFields = [this](MemTable&) { LineItemMemTableCalcFields(); };
+    bindLineEntryEvents();
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -837,7 +839,7 @@ bool TOrderForm::FormClose(int result)
     }
     LineItemMemTable.close();
     for (Query* query : {&TmpADOQuery, &pricing.LoadPriceADOQuery, &pricing.LoadDiscountADOQuery, &LineItemADOQuery,
-                         &OrderADOQuery, &pricing.RecalculateOrderTotalADOQuery})
+                         &OrderADOQuery, &pricing.RecalculateOrderTotalADOQuery, &OpenRecordsADOQuery})
         query->close();
     return true;
 }

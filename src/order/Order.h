@@ -23,6 +23,7 @@
 #include <optional>
 #include <vector>
 
+class Article;
 class DBEdit;
 class DBGrid;
 class DBMemo;
@@ -133,6 +134,19 @@ private:
     void connectVariantCommands();
 
 public:
+    // Line entry: what typing an article, a variant, a quantity or the additional discount does to the
+    // current line, the checks before a line is posted, and the line total.
+    void articleChanged(int changedColumn);
+    double calculateLineTotal() const;
+    void LineItemADOQueryA_QUANTITYChange();
+    void LineItemADOQueryA_DISCOUNT2SetText(MemField& field, const QString& typed);
+    void LineItemADOQueryA_DISCOUNT2Change();
+    void LineItemMemTableBeforePost();
+    void LineItemMemTableAfterDelete();
+    void LineItemMemTableBeforeScroll();
+    void LineItemMemTableA_QUANTITYSetText(MemField& field, const QString& typed);
+    Query OpenRecordsADOQuery;
+
     // The window's data components.
     MemTable OrderMemTable;
     MemTable LineItemMemTable;
@@ -196,6 +210,22 @@ private:
     bool skipArticleChange = false;
     bool articleEventsEnabled = true;
     bool shown = false;
+
+    // Line entry.
+    void bindLineEntryEvents();
+    // Whether the line table has a line to compute: open, and with a row or one being entered.
+    bool hasCurrentLine() const;
+    void resetLine();
+    void fillLine(const Article& article, int changedColumn);
+    bool applyAlternativeCode(const QString& item, const QString& variant, Article*& article);
+    void warnOfOpenOrders();
+    QString availabilityText() const;
+    void writeLineField(const char* name, const QVariant& value);
+    void writeCodeQuietly(const char* name, const QString& code);
+    // The codes one entry has replaced ("ITEM,VARIANT" upper-cased), so that codes leading in a circle
+    // stop; cleared when the outermost article reaction ends.
+    QStringList replacedCodes;
+    int articleChangeDepth = 0;
 
     // How copyOrderLine takes a column of the line query into a field.
     struct CopiedField {

@@ -249,6 +249,7 @@ void TOrderForm::LineItemMemTableAfterPost()
     saveLineItem();
     lastItemId = LineItemMemTable.asString(QStringLiteral("A_ITEM_ID"));
     lastVariantId = LineItemMemTable.asString(QStringLiteral("A_VARIANT_ID"));
+    warnOfOpenOrders();
     recalculateOrderTotal(orderId);
 }
 
@@ -265,10 +266,16 @@ void TOrderForm::LineItemMemTableCalcFields()
     setFlagTexts();
 }
 
+bool TOrderForm::hasCurrentLine() const
+{
+    const MemTable& line = LineItemMemTable;
+    return line.isActive() && (!line.isEmpty() || line.isEditing() || line.state() == DataSetState::CalcFields);
+}
+
 double TOrderForm::calculateNetPrice() const
 {
     const MemTable& line = LineItemMemTable;
-    if (!line.isActive() || (line.isEmpty() && !line.isEditing() && line.state() != DataSetState::CalcFields))
+    if (!hasCurrentLine())
         return 0.0;
     return netPrice(line.asFloat(QStringLiteral("A_PRICE")), line.asFloat(QStringLiteral("A_DISCOUNT")),
                     line.asFloat(QStringLiteral("A_DISCOUNT2")));

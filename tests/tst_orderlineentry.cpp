@@ -1,0 +1,388 @@
+// Line entry in the order window, typed through the grid with key events: item, variant and quantity fill
+// and price the line; outdated codes are replaced, also when they lead in a circle; a sold-out article
+// warns; the price window opens for an article with scales; a line is checked before it is stored; the
+// open-order note; the totals follow posts and deletions. Built without the main window.
+
+#include "AlternativeCode.h"
+#include "Article.h"
+#include "DBEdit.h"
+#include "DBGrid.h"
+#include "DataSetGrid.h"
+#include "FakeMainServices.h"
+#include "Order.h"
+#include "TestSupport.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString agent = QStringLiteral("A1");
+const QString user = QStringLiteral("MARIO");
+
+// Customer "CL01" of price group PG with the empty order O1. CAM R has two group price
+// scales (from 1 at 10, from 24 at 8) and a 10 % first discount from 1 for every customer; CAM B has one
+// price. An open sales line of AB, stored without variant (NULL), and one of CAM B of another customer.
+const QStringList fixtureRows = {
+    "insert into t_customer (a_customer_id, a_name, a_agent_id, a_blocked, a_invoice_discount_perc, "
+    "a_customer_price_group_id) values ('CL01', 'Delta Srl', 'A1', 0, 0, 'PG'), ('CL02', 'Zeta', 'A1', 0, 0, 'PG')",
+    "insert into t_order (a_order_id, a_user_id, a_agent_id, a_customer_id, a_destination_id, a_name, a_order_type, "
+    "a_invoice_discount_perc, a_total, a_subtotal) values ('O1', 'MARIO', 'A1', 'CL01', '0', 'Delta Srl', '1', 0, 0, "
+    "0)",
+    "insert into t_sales_price (A_ZELTO_SALES_PRICE_ID, A_SALES_CODE, A_ITEM_ID, A_VARIANT_ID, A_MIN_QUANTITY, "
+    "A_UNIT_PRICE) values ('1', 'PG', 'CAM', 'R', 1, 10), ('2', 'PG', 'CAM', 'R', 24, 8), "
+    "('3', 'PG', 'CAM', 'B', 1, 5), ('4', 'PG', 'AB', null, 1, 2.5)",
+    "insert into t_sales_line_discount (A_ZELTO_SALES_LINE_DISCOUNT_ID, A_SALES_TYPE, A_SALES_CODE, A_TYPE, A_CODE, "
+    "A_VARIANT_ID, A_START_DATE, A_END_DATE, A_MINIMUM_QUANTITY, A_DISCOUNT_PERC, A_ADDITIONAL_DISC_PERC) values "
+    "('1', 2, null, 0, 'CAM', 'R', date('now', '-10 day'), date('now', '+10 day'), 1, 10, 0)",
+    "insert into t_product (a_item_id, a_variant_id) values ('AB', null), ('CAM', 'B'), ('CAM', 'R')",
+    "insert into t_sales_line (A_ZELTO_SALES_LINE_ID, A_AGENT_ID, A_CUSTOMER_ID, A_DOCUMENT_NO, A_ITEM_ID, "
+    "A_VARIANT_ID, A_OUTSTANDING_QUANTITY) values ('1', 'A1', 'CL01', 'D1', 'AB', null, 3), "
+    "('2', 'A1', 'CL02', 'D2', 'CAM', 'B', 3)",
+};
+
+Article makeArticle(const QString& item, const QString& variant, double pack, double inventory, int soldOut = 0)
+{
+    Article article;
+    article.setItemId(item);
+    article.setVariantId(variant);
+    article.setDescription(QStringLiteral("Articolo ") + item);
+    article.setDescription2(variant.isEmpty() ? QString() : QStringLiteral("Colore ") + variant);
+    article.setBaseUnitOfMeasure(QStringLiteral("PZ"));
+    article.setSalesQtyPerConfection(pack);
+    article.setInventory(inventory);
+    article.setSoldOut(soldOut);
+    return article;
+}
+
+AlternativeCode makeCode(const QString& item, const QString& variant, const QString& newItem,
+                         const QString& newVariant)
+{
+    AlternativeCode code;
+    code.setItemId(item);
+    code.setVariantId(variant);
+    code.setAlternativeItemId(newItem);
+    code.setAlternativeVariantId(newVariant);
+    return code;
+}
+
+const QString invalidVariant =
+    QStringLiteral("La variante inserita non e' valida. Premi ok per scegliere una variante valida.");
+const QString soldOutText = QStringLiteral("L'articolo é esaurito e NON sará consegnato e NON sarà calcolato per "
+                                           "formare l'importo per il PORTO FRANCO.");
+
+QString replacedText(const QString& from, const QString& to, bool point = true)
+{
+    return QStringLiteral("Il codice articolo (") + from
+           + QStringLiteral(") inserito non e' piu' valido. E' stato sostituito dall' articolo alternativo (") + to
+           + (point ? QStringLiteral("). Premi ok per proseguire.") : QStringLiteral("). Premi ok per proseguire"));
+}
+
+} // namespace
+
+class TestOrderLineEntry : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        fixture = std::make_unique<TestFixture>();
+        database = fixture->createDatabase(QStringLiteral("lines.db"), fixtureRows);
+        services = std::make_unique<FakeMainServices>(database, agent, user);
+        services->addArticle(makeArticle("AB", "", 6, 4));
+        services->addArticle(makeArticle("CAM", "B", 1, 10));
+        services->addArticle(makeArticle("CAM", "R", 6, 6));
+        services->addArticle(makeArticle("ESA", "X", 1, 0, 1));
+        services->addArticle(makeArticle("ESA", "Y", 1, 5, 1));
+        for (const AlternativeCode& code :
+             {makeCode("OLD", "R", "CAM", "B"), makeCode("OLD2", "", "CAM", ""), makeCode("ESA", "X", "CAM", "B"),
+              makeCode("ZA", "", "ZC", ""), makeCode("ZC", "", "ZA", ""), makeCode("OLD3", "", "AB", "")})
+            services->alternativeCodes.insert(services->alternativeCodes.cend(), alternativeCodeKey(code.getItemId()), code);
+        CustomerObject customer;
+        customer.setCustomerId(QStringLiteral("CL01"));
+        form = std::make_unique<TOrderForm>(QStringLiteral("O1"), services.get(), nullptr, 2, false, customer);
+        form->show();
+        grid = component<DBGrid>(form.get(), "OrderDBGrid");
+        grid->setFocus();
+    }
+
+    void cleanup()
+    {
+        form.reset();
+        services.reset();
+        fixture.reset();
+    }
+
+    // An item without variants is filled from its code alone, in the letter case it is stored in.
+    void itemWithoutVariantsFillsTheLine()
+    {
+        typeInto(0, "ab");
+        QCOMPARE(line("A_ITEM_ID"), QStringLiteral("AB"));
+        QCOMPARE(line("A_ITEM_DESCRIPTION"), QStringLiteral("Articolo AB"));
+        QCOMPARE(line("A_QUANTITY"), QStringLiteral("6"));
+        QCOMPARE(line("A_PRICE"), QStringLiteral("2.5"));
+        QCOMPARE(line("A_TOTAL"), QStringLiteral("15"));
+        QCOMPARE(line("A_AVAILABILITY"), QStringLiteral("non disponibile"));
+        QVERIFY(fixture->boxes.texts().isEmpty());
+    }
+
+    // The item of an article with variants leaves the line waiting for its variant; the variant fills it
+    // and, with a choice of scales, opens the price window, whose scale from 24 reprices the line.
+    void variantFillsTheLineAndOpensThePriceWindow()
+    {
+        typeInto(0, "cam");
+        QCOMPARE(line("A_AVAILABILITY"), QStringLiteral("inesistente"));
+        QCOMPARE(line("A_TOTAL"), QStringLiteral("0"));
+        bool priceWindowShown = false;
+        whenModalShown([&](QWidget* dialog) {
+            priceWindowShown = true;
+            const int row = static_cast<int>(gridColumn(dialog, 0, "PriceDBGrid").indexOf(QStringLiteral("24")));
+            selectGridRow(dialog, row, "PriceDBGrid");
+            QTest::keyClick(component<DataSetGrid>(dialog, "PriceDBGrid"), Qt::Key_Return);
+        });
+        typeInto(1, "r");
+        QVERIFY(priceWindowShown);
+        QCOMPARE(line("A_VARIANT_ID"), QStringLiteral("R"));
+        QCOMPARE(line("A_QUANTITY"), QStringLiteral("24"));
+        QCOMPARE(line("A_PRICE"), QStringLiteral("8"));
+        QCOMPARE(line("A_DISCOUNT"), QStringLiteral("10"));
+        QCOMPARE(line("A_TOTAL"), QStringLiteral("172.8"));
+        QCOMPARE(line("A_AVAILABILITY"), QStringLiteral("non disponibile"));
+
+        // The quantity typed back to 6 takes the price of the first scale.
+        typeInto(4, "6");
+        QCOMPARE(line("A_QUANTITY"), QStringLiteral("6"));
+        QCOMPARE(line("A_PRICE"), QStringLiteral("10"));
+        QCOMPARE(line("A_TOTAL"), QStringLiteral("54"));
+    }
+
+    // Outdated codes, typed through the variant, and what the agent is told.
+    void outdatedCodes_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("variant");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("endItem");
+        QTest::addColumn<QString>("endVariant");
+        QTest::addColumn<QString>("description");
+
+        QTest::newRow("item and variant replaced") << "OLD" << "r" << QStringList{replacedText("OLD,R", "CAM,B")}
+                                                   << "CAM" << "B" << "Articolo CAM";
+        QTest::newRow("item replaced, typed variant kept")
+            << "OLD2" << "R" << QStringList{replacedText("OLD2,R", "CAM,R")} << "CAM" << "R" << "Articolo CAM";
+        QTest::newRow("sold out with a replacement: no sold-out box")
+            << "ESA" << "X" << QStringList{replacedText("ESA,X", "CAM,B")} << "CAM" << "B" << "Articolo CAM";
+        QTest::newRow("sold-out flag with stock: no box")
+            << "ESA" << "Y" << QStringList{} << "ESA" << "Y" << "Articolo ESA";
+        QTest::newRow("unknown variant") << "CAM" << "Q" << QStringList{invalidVariant} << "CAM" << "" << "";
+        QTest::newRow("codes in a circle stop")
+            << "ZA" << "V" << QStringList{replacedText("ZA,V", "ZC,V"), invalidVariant} << "ZC" << "" << "";
+    }
+
+    void outdatedCodes()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, variant);
+        typeInto(0, item);
+        // The price window of CAM R, opened twice after a replacement (by the reaction to the new codes and
+        // again by the replacing one), is not part of this; no watcher may be left for a later test.
+        auto close = [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); };
+        QPointer<QTimer> first = whenModalShown(close);
+        QPointer<QTimer> second = whenModalShown(close);
+        typeInto(1, variant);
+        delete first;
+        delete second;
+        QFETCH(QStringList, boxes);
+        QTEST(fixture->boxes.texts(), "boxes");
+        QTEST(line("A_ITEM_ID"), "endItem");
+        QTEST(line("A_VARIANT_ID"), "endVariant");
+        QTEST(line("A_ITEM_DESCRIPTION"), "description");
+    }
+
+    // A sold-out article without stock and without replacement warns, and the line is filled all the same.
+    void soldOutWarns()
+    {
+        services->alternativeCodes.clear();
+        typeInto(0, "ESA");
+        typeInto(1, "X");
+        QCOMPARE(fixture->boxes.texts(), QStringList{soldOutText});
+        QCOMPARE(line("A_ITEM_DESCRIPTION"), QStringLiteral("Articolo ESA"));
+        QCOMPARE(line("A_AVAILABILITY"), QStringLiteral("in riassortimento"));
+    }
+
+    // An emptied variant with a code replaced without variants: groups without variant, no final point.
+    void emptiedVariantUsesTheCodeWithoutVariant()
+    {
+        typeInto(0, "OLD3");
+        form->LineItemMemTable.fieldByName(QStringLiteral("A_VARIANT_ID")).setValue(QString());
+        QCOMPARE(fixture->boxes.texts(), QStringList{replacedText("OLD3", "AB", false)});
+        QCOMPARE(line("A_ITEM_ID"), QStringLiteral("AB"));
+        QCOMPARE(line("A_ITEM_DESCRIPTION"), QStringLiteral("Articolo AB"));
+    }
+
+    // The additional discount typed: a whole number up to 20, anything else 0; the total follows.
+    void additionalDiscount_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("5") << "5" << "5" << "14.25";
+        QTest::newRow("above 20") << "35" << "20" << "12";
+        QTest::newRow("negative") << "-5" << "-5" << "15.75";
+        QTest::newRow("decimals") << "7.5" << "0" << "15";
+        QTest::newRow("letters") << "ab" << "0" << "15";
+    }
+
+    void additionalDiscount()
+    {
+        typeInto(0, "AB");
+        QFETCH(QString, typed);
+        form->LineItemMemTable.fieldByName(QStringLiteral("A_DISCOUNT2")).setText(typed);
+        QTEST(line("A_DISCOUNT2"), "stored");
+        QTEST(line("A_TOTAL"), "total");
+    }
+
+    // A quantity typed as text that is no number is refused and the line keeps its quantity; an
+    // emptied quantity takes the pack size; a negative one is taken as typed.
+    void typedQuantity_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("quantity");
+        QTest::newRow("no number") << "1e" << "6";
+        QTest::newRow("empty") << "" << "6";
+        QTest::newRow("negative") << "-2" << "-2";
+        QTest::newRow("huge") << "1e12" << "1000000000000";
+    }
+
+    void typedQuantity()
+    {
+        typeInto(0, "AB");
+        QFETCH(QString, typed);
+        typeInto(4, typed);
+        QTEST(line("A_QUANTITY"), "quantity");
+        QVERIFY(form->LineItemMemTable.isEditing());
+    }
+
+    // Before a line is stored: an article must be found and the quantity must not be 0.
+    void postedLineIsChecked()
+    {
+        typeInto(0, "NOPE");
+        QVERIFY(!post());
+        QCOMPARE(fixture->boxes.texts(),
+                 QStringList{QStringLiteral("Articolo inesistente. Prego inserire un articolo esistente.")});
+        QCOMPARE(grid->selectedIndex(), 0);
+        QCOMPARE(storedLines(), 0);
+
+        fixture->boxes.boxes.clear();
+        typeInto(0, "AB");
+        typeInto(4, "0");
+        QVERIFY(!post());
+        QCOMPARE(fixture->boxes.texts(),
+                 QStringList{QStringLiteral("La quantita' non puo' essere 0 o vuota. \nLa quantita' verra' corretta.")});
+        QCOMPARE(line("A_QUANTITY"), QStringLiteral("6"));
+        QCOMPARE(storedLines(), 0);
+        QVERIFY(post());
+        QCOMPARE(storedLines(), 1);
+    }
+
+    // After a post: the open line of AB is found for the customer "CL01", whose id has capitals, although
+    // it is stored without variant; the line of CAM B of another customer is not. The same article on a
+    // second line is told; the totals follow each post and each deletion.
+    void postedLineNotesOpenOrdersAndTotalsFollow()
+    {
+        typeInto(0, "AB");
+        QVERIFY(post());
+        QCOMPARE(fixture->boxes.texts(),
+                 QStringList{QStringLiteral("Per l'articolo AB e' stato trovato un ordine aperto.")});
+        QCOMPARE(subtotal(), QStringLiteral("15"));
+
+        fixture->boxes.boxes.clear();
+        form->LineItemMemTable.append();
+        QCOMPARE(line("A_ITEM_ID"), QStringLiteral("AB"));
+        typeInto(0, "CAM");
+        typeInto(1, "B");
+        QVERIFY(post());
+        QVERIFY(fixture->boxes.texts().isEmpty());
+        QCOMPARE(subtotal(), QStringLiteral("20"));
+
+        // A new line starts with the last posted item; its variant makes it the same article again.
+        form->LineItemMemTable.append();
+        QCOMPARE(line("A_ITEM_ID"), QStringLiteral("CAM"));
+        typeInto(1, "B");
+        QVERIFY(post());
+        QCOMPARE(fixture->boxes.texts(), QStringList{QStringLiteral("Articolo presente piu volte.")});
+        QCOMPARE(subtotal(), QStringLiteral("25"));
+
+        form->LineItemMemTable.deleteRecord();
+        QCOMPARE(subtotal(), QStringLiteral("20"));
+        form->LineItemMemTable.first();
+        form->LineItemMemTable.deleteRecord();
+        QCOMPARE(subtotal(), QStringLiteral("5"));
+        form->LineItemMemTable.deleteRecord();
+        QCOMPARE(subtotal(), QStringLiteral("0"));
+        QCOMPARE(component<DBEdit>(form.get(), "OrderTotalDBEdit")->text(), QStringLiteral("0.000"));
+    }
+
+    // Esc in the payment comment closes the window as Cancel does.
+    void escInThePaymentCommentCancels()
+    {
+        auto* payment = component<DBEdit>(form.get(), "PaymentCommentDBEdit");
+        payment->setFocus();
+        QTest::keyClick(payment, Qt::Key_Escape);
+        QVERIFY(!form->isVisible());
+        QCOMPARE(form->result(), 2);
+    }
+
+private:
+    // Types text into a column of the current line (appending one on an empty table) and leaves the cell.
+    void typeInto(int column, const QString& text, bool leave = true)
+    {
+        grid->setSelectedIndex(column);
+        grid->cellEditor()->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(grid->cellEditor(), Qt::Key_Delete);
+        else
+            QTest::keyClicks(grid->cellEditor(), text);
+        if (leave)
+            QTest::keyClick(grid->cellEditor(), Qt::Key_Tab);
+    }
+
+    bool post()
+    {
+        try {
+            form->LineItemMemTable.post();
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
+    QString line(const char* field) const
+    {
+        const MemField* found = form->LineItemMemTable.findField(QString::fromLatin1(field));
+        return found ? found->asString() : QString();
+    }
+
+    int storedLines()
+    {
+        Connection& connection = services->connection();
+        Query query(&connection);
+        query.setSql(QStringLiteral("select count(*) as a_count from t_lineitem"));
+        query.open();
+        return query.asInteger(QStringLiteral("a_count"));
+    }
+
+    QString subtotal() const { return form->OrderMemTable.asString(QStringLiteral("A_SUBTOTAL")); }
+
+    std::unique_ptr<TestFixture> fixture;
+    QString database;
+    std::unique_ptr<FakeMainServices> services;
+    std::unique_ptr<TOrderForm> form;
+    DBGrid* grid = nullptr;
+};
+
+QTEST_MAIN(TestOrderLineEntry)
+#include "tst_orderlineentry.moc"
