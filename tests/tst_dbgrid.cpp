@@ -195,15 +195,26 @@ private slots:
         QCOMPARE(w.table.state(), DataSetState::Browse);
     }
 
+    // Down or the first typed character starts the first row of an empty grid, which shows no editor.
+    void typingIntoAnEmptyGridStartsARow_data()
+    {
+        QTest::addColumn<bool>("downFirst");
+        QTest::newRow("down, then typing") << true;
+        QTest::newRow("typing at once") << false;
+    }
+
     void typingIntoAnEmptyGridStartsARow()
     {
         GridWindow w;
         QVERIFY(w.show());
         QVERIFY(!w.grid->cellEditor()->isVisible());
         QCOMPARE(QApplication::focusWidget(), w.grid);
-        w.key(Qt::Key_Down);
-        QCOMPARE(w.table.state(), DataSetState::Insert);
-        QCOMPARE(QApplication::focusWidget(), w.grid->cellEditor());
+        QFETCH(bool, downFirst);
+        if (downFirst) {
+            w.key(Qt::Key_Down);
+            QCOMPARE(w.table.state(), DataSetState::Insert);
+            QCOMPARE(QApplication::focusWidget(), w.grid->cellEditor());
+        }
         w.type(QStringLiteral("c3"));
         w.key(Qt::Key_Return);
         QCOMPARE(w.log, QStringList({"newRecord", "setText c3"}));
@@ -363,6 +374,22 @@ private slots:
         QCOMPARE(w.grid->selectedIndex(), NetColumn);
         w.grid->setSelectedIndex(17);
         QCOMPARE(w.grid->selectedIndex(), NetColumn);
+    }
+
+    // The editor takes each cell's own limit: a code longer than the column before's limit is shown and
+    // edited whole.
+    void aCellKeepsItsWholeTextAfterANarrowerColumn()
+    {
+        GridWindow w;
+        w.fill({"CODICE-LUNGO-17"});
+        QVERIFY(w.show());
+        w.grid->setSelectedIndex(VariantColumn);
+        w.key(Qt::Key_Backtab);
+        QCOMPARE(w.editorText(), QStringLiteral("CODICE-LUNGO-17"));
+        w.key(Qt::Key_End);
+        w.type(QStringLiteral("x"));
+        w.key(Qt::Key_Tab);
+        QCOMPARE(w.rows(), QStringList({"CODICE-LUNGO-17X//0"}));
     }
 
     void textThatIsNoNumberIsReportedAndStaysInTheCell()

@@ -282,7 +282,7 @@ void TOrderForm::buildLayout()
         readOnlyColumn(QStringLiteral("A_OUTSTANDING_QTY_PURCHASE"), N_("Ord.forn."), 66),
         readOnlyColumn(QStringLiteral("A_EXPECTED_RECEIPT_DATE"), N_("Data disp."), 80),
         readOnlyColumn(QStringLiteral("A_CATALOG_POSITION"), N_("Catalogo"), 64),
-        readOnlyColumn(QStringLiteral("A_SEASON"), N_("Stg."), 40),
+        readOnlyColumn(QStringLiteral("A_SEASON"), N_("Stg."), 56),
     });
     layout->addWidget(OrderDBGrid, 1);
     layout->addWidget(buildKeyHelp());

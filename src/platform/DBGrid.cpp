@@ -318,7 +318,18 @@ bool DBGrid::handleKey(QKeyEvent* event)
 {
     if (isModifierKey(event->key()))
         return false;
+    if (isTypingKey(event))
+        appendRowForTyping();
     return !runWindowHandlers(event) || handleGridKey(event);
+}
+
+// An empty table shows no cell to type in: the first typed character starts its first row.
+void DBGrid::appendRowForTyping()
+{
+    if (readOnly_ || editor_->isVisible() || !table_ || !table_->isActive() || !table_->isEmpty()
+        || !isColumnEditable(selectedColumn_))
+        return;
+    runReportingErrors([this] { table_->append(); });
 }
 
 // False when the typed text was refused: the key then does nothing more.
@@ -577,11 +588,12 @@ void DBGrid::loadEditor()
     const MemField* field = fieldOf(selectedColumn_);
     const bool hasRow = table_ && table_->isActive() && !table_->isEmpty();
     editorModified_ = false;
-    editor_->setText(field && hasRow ? field->editText() : QString());
-    editor_->setReadOnly(!isColumnEditable(selectedColumn_));
-    // A text field keeps at most its size: the editor takes no more.
+    // A text field keeps at most its size: the editor takes no more. Set before the text, which the
+    // previous column's limit would cut.
     const bool sizedText = field && field->kind() == FieldKind::Text && field->size() > 0;
     editor_->setMaxLength(sizedText ? field->size() : unlimitedEditorLength);
+    editor_->setText(field && hasRow ? field->editText() : QString());
+    editor_->setReadOnly(!isColumnEditable(selectedColumn_));
     if (selectedColumn_ < columns_.size()) {
         editor_->setAlignment(field && field->isNumeric() ? Qt::AlignRight : Qt::AlignLeft);
         QPalette palette = this->palette();

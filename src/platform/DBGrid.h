@@ -4,7 +4,8 @@
 // entry's one-column grid). Numbers are shown through their field's display format.
 //
 // Editing:
-// - Typing into the editor puts the table into edit state (on an empty table: appends a row). The
+// - Typing into the editor puts the table into edit state; typing into an empty grid, which shows no
+//   editor, appends its first row and types there. The
 //   typed text reaches the field through MemField::setText (so through the field's set-text event) when
 //   the cell is left, and before the table posts, appends, inserts or moves (the table asks the grid,
 //   MemTableLink::updateData), and before the window's key handlers run for a key that is no typing.
@@ -120,6 +121,7 @@ private:
     bool handleKey(QKeyEvent* event);
     bool runWindowHandlers(QKeyEvent* event);
     bool handleGridKey(QKeyEvent* event);
+    void appendRowForTyping();
     void editorEdited();
     void applyEditorText();
     void moveDown();
