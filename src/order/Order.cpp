@@ -264,7 +264,7 @@ void TOrderForm::buildLayout()
     OrderDBGrid->setDataSet(&LineItemMemTable);
     OrderDBGrid->setColumns({
         editColumn(QStringLiteral("A_ITEM_ID"), N_("Articolo"), 80),
-        editColumn(QStringLiteral("A_VARIANT_ID"), N_("Variante"), 64),
+        editColumn(QStringLiteral("A_VARIANT_ID"), N_("Variante"), 84),
         readOnlyColumn(QStringLiteral("A_ITEM_DESCRIPTION"), N_("Descrizione"), 260),
         readOnlyColumn(QStringLiteral("A_VARIANT_DESCRIPTION"), N_("Descrizione Variante"), 160),
         editColumn(QStringLiteral("A_QUANTITY"), N_("Quantitá"), 64),

@@ -139,13 +139,14 @@ void TPriceDlg::FormCreate()
 {
     translateComponent(this);
     PriceDBGrid->setColumns({
-        {minQuantityField, _("Quantitá"), 110, rightAligned},
-        {unitPriceField, _("Prezzo"), 0, rightAligned, -1, false, percentFormat},
+        {minQuantityField, _("Quantitá"), 70, rightAligned},
+        {unitPriceField, _("Prezzo"), 80, rightAligned, -1, false, percentFormat},
     });
+    // Narrow enough for the three columns to show whole in the window's width.
     DiscountDBGrid->setColumns({
-        {minimumQuantityField, _("Quantità"), 110, rightAligned},
-        {discountField, _("Skonto"), 100, rightAligned, -1, false, percentFormat},
-        {additionalDiscountField, _("Skonto add."), 0, rightAligned, -1, false, percentFormat},
+        {minimumQuantityField, _("Quantità"), 70, rightAligned},
+        {discountField, _("Skonto"), 70, rightAligned, -1, false, percentFormat},
+        {additionalDiscountField, _("Skonto add."), 80, rightAligned, -1, false, percentFormat},
     });
 }
 
