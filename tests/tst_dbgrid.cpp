@@ -283,15 +283,17 @@ private slots:
         w.grid->onKeyDown = [&](int pressed, Qt::KeyboardModifiers) {
             const QString name = pressed == Qt::Key_Return ? QStringLiteral("Enter")
                                                            : QKeySequence(pressed).toString();
-            downSeen = name + u' ' + itemNow();
+            downSeen += name + u' ' + itemNow();
         };
-        w.grid->onKeyPress = [&](QChar c) { pressSeen = QString(c) + u' ' + itemNow(); };
+        w.grid->onKeyPress = [&](QChar c) { pressSeen += QString(c) + u' ' + itemNow(); };
         QVERIFY(w.show());
         w.key(Qt::Key_Backspace);
         w.key(Qt::Key_Backspace);
         w.type(typed);
         QVERIFY(pressSeen.startsWith(u'c'));
         pressSeen.clear();
+        downSeen.clear();
+        // Once each: a key the editor leaves alone must not come back to the grid through the editor's parents.
         w.key(Qt::Key(key));
         QCOMPARE(downSeen, keyDown);
         QCOMPARE(pressSeen, keyPress);

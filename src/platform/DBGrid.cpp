@@ -298,6 +298,9 @@ bool DBGrid::eventFilter(QObject* watched, QEvent* event)
             QCoreApplication::sendEvent(editor_, key);
             forwarding_ = false;
         }
+        // A key the editor left alone has gone up through its parents already, the window included;
+        // ignored, it would go up once more and reach the grid a second time.
+        key->accept();
         return true;
     }
     case QEvent::MouseButtonDblClick:
