@@ -77,8 +77,9 @@ TOrdersDialog::TOrdersDialog(const QString& agentId, MainServices* mainForm, QWi
         {QStringLiteral("A_NAME"), N_("Intestazione"), 160},
         {QStringLiteral("A_CREATION_DATE"), N_("Data Ordine"), 100, leftAligned, -1, true},
         {QStringLiteral("A_TOTAL"), N_("Totale"), 64, rightAligned, 2},
-        {QStringLiteral("A_ORDER_TYPE_DESCRIPTION"), N_("Tipo"), 54},
-        {QStringLiteral("A_ORDER_STATUS_DESCRIPTION"), N_("Status"), 54},
+        // Wide enough for "Confermato" and "Acquisito": a cut type or status reads as another.
+        {QStringLiteral("A_ORDER_TYPE_DESCRIPTION"), N_("Tipo"), 64},
+        {QStringLiteral("A_ORDER_STATUS_DESCRIPTION"), N_("Status"), 64},
         idColumn(QStringLiteral("A_DESTINATION_ID"), N_("Dest"), 24),
         {QStringLiteral("A_ADDRESS"), N_("Indirizzo"), 164},
         idColumn(QStringLiteral("A_POSTAL_CODE"), N_("CAP"), 48),
