@@ -830,12 +830,25 @@ void TOrderForm::done(int result)
 bool TOrderForm::FormClose(int result)
 {
     if (!readOnly && result == MsgOk) {
+        const bool linePending = LineItemMemTable.isEditing();
         if (!postPending(LineItemMemTable) || !postPending(OrderMemTable))
             return false;
-        // The window stays open with what the agent entered when the header could not be stored.
-        if (saveOrder() != 0)
+        // A pending line that was stored has stored the failed ones again already.
+        if (!linePending)
+            storeUnstoredLines();
+        // The window stays open with what the agent entered when a line or the header could not be
+        // stored; each failure was told.
+        if (!unstoredLines.isEmpty() || saveOrder() != 0)
             return false;
         recalculateOrderTotal(orderId);
+    } else if (!readOnly) {
+        // Cancel drops the line being entered, not the posted ones whose store failed: they are
+        // stored now, or the agent is told once more which are lost.
+        LineItemMemTable.cancel();
+        const bool linesToStore = !unstoredLines.isEmpty();
+        storeUnstoredLines();
+        if (linesToStore || !totalsStored)
+            recalculateOrderTotal(orderId);
     }
     LineItemMemTable.close();
     for (Query* query : {&TmpADOQuery, &pricing.LoadPriceADOQuery, &pricing.LoadDiscountADOQuery, &LineItemADOQuery,

@@ -69,6 +69,8 @@ public:
     int deleteLineItem();
     // Recomputes the order's totals in the database and shows them as stored.
     void recalculateOrderTotal(const QString& id);
+    // Stores again the posted lines whose store failed; true when every line of the window is stored.
+    bool storeUnstoredLines();
 
     // Parameter binding by database kind.
     void setFloatParam(Query& query, const QString& name, double value) const;
@@ -202,6 +204,10 @@ private:
     MainServices* mainForm;
     // The price and discount caches of the window's life, and the order totals.
     OrderPricing pricing;
+    // The posted lines whose store failed, and whether the last recalculation of the totals was stored.
+    QList<MemTable::Bookmark> unstoredLines;
+    bool totalsStored = true;
+    void storePostedLine();
     QString lastItemId;
     QString lastVariantId;
     double previousQuantity = 0.0;

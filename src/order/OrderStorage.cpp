@@ -199,10 +199,46 @@ void TOrderForm::reportFailedWrite(const QString& label, const QString& what, co
     messageDlg(what + QStringLiteral("\n") + reason, MsgIcon::Warning, {MsgOk});
 }
 
+// A posted line whose store failed is remembered; once a line is stored again, so is every line
+// that failed before.
+void TOrderForm::storePostedLine()
+{
+    const MemTable::Bookmark posted = LineItemMemTable.bookmark();
+    unstoredLines.removeAll(posted);
+    if (saveLineItem() != 0)
+        unstoredLines.append(posted);
+    else
+        storeUnstoredLines();
+}
+
+bool TOrderForm::storeUnstoredLines()
+{
+    MemTable& lines = LineItemMemTable;
+    // Deleted lines need no store.
+    unstoredLines.removeIf([&lines](MemTable::Bookmark line) { return !lines.bookmarkValid(line); });
+    if (unstoredLines.isEmpty())
+        return true;
+    const MemTable::Bookmark current = lines.bookmark();
+    // The moves below are no scroll of the agent's: the quantity of the line left stays as it was.
+    const double quantityLeft = previousQuantity;
+    QList<MemTable::Bookmark> failed;
+    lines.disableControls();
+    for (const MemTable::Bookmark line : std::as_const(unstoredLines)) {
+        lines.gotoBookmark(line);
+        if (saveLineItem() != 0)
+            failed.append(line);
+    }
+    lines.gotoBookmark(current);
+    lines.enableControls();
+    previousQuantity = quantityLeft;
+    unstoredLines = failed;
+    return failed.isEmpty();
+}
+
 // The totals are the database's, computed from the stored lines; the window shows them as stored.
 void TOrderForm::recalculateOrderTotal(const QString& id)
 {
-    pricing.recalculateOrderTotal(id);
+    totalsStored = pricing.recalculateOrderTotal(id);
     OrderADOQuery.close();
     OrderADOQuery.setParam(QStringLiteral("OID"), orderId);
     try {
@@ -246,7 +282,7 @@ void TOrderForm::LineItemMemTableAfterPost()
 {
     if (readOnly || loading)
         return;
-    saveLineItem();
+    storePostedLine();
     lastItemId = LineItemMemTable.asString(QStringLiteral("A_ITEM_ID"));
     lastVariantId = LineItemMemTable.asString(QStringLiteral("A_VARIANT_ID"));
     warnOfOpenOrders();
