@@ -267,7 +267,9 @@ private slots:
         QVERIFY(services->logLines.last().startsWith(QStringLiteral("TOrderForm::saveLineItem La riga")));
         QCOMPARE(lines.recordCount(), 4);
 
-        // The next line draws id 2, is inserted, and its next post updates it.
+        // The next line draws id 2, is inserted, and its next post updates it; each stored post tries the
+        // line of ART5 again, and tells that it is still not stored.
+        const QStringList notStored = fixture->boxes.texts();
         fixture->boxes.boxes.clear();
         lines.append();
         setLine({{"A_ITEM_ID", "ART6"}, {"A_QUANTITY", 1.0}, {"A_PRICE", 12.5}, {"A_TOTAL", 12.5}});
@@ -275,7 +277,7 @@ private slots:
         lines.edit();
         setLine({{"A_QUANTITY", 3.0}});
         lines.post();
-        QCOMPARE(fixture->boxes.boxes.size(), 0);
+        QCOMPARE(fixture->boxes.texts(), notStored + notStored);
         QCOMPARE(stored("select a_order_id, a_item_id, a_quantity, a_variant_id is null, a_expected_receipt_date is "
                         "null, a_availability from t_lineitem where a_lineitem_id = 2"),
                  QStringList({"O1|ART6|3|1|1|in riassortimento"}));

@@ -395,20 +395,35 @@ private slots:
 
     // A request that was not stored is not shown as stored: the agent is told and the line keeps its
     // article.
+    // A request refused by the database, or without a number of its own, is not stored; the line keeps
+    // its article so that the agent can try again.
+    void failedRequestKeepsTheLine_data()
+    {
+        QTest::addColumn<bool>("numberDrawn");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("refused") << true << "disk full";
+        QTest::newRow("no request number") << false << "Il contatore non e' stato aggiornato.";
+    }
     void failedRequestKeepsTheLine()
     {
+        QFETCH(bool, numberDrawn);
+        QFETCH(QString, reason);
         open(QStringLiteral("O1"));
-        execute({"create trigger refuse before insert on t_product_request begin select raise(abort, 'disk full'); "
-                 "end"});
+        if (numberDrawn)
+            execute({"create trigger refuse before insert on t_product_request begin select raise(abort, 'disk full'); "
+                     "end"});
+        else
+            services->failingSequences.append(QStringLiteral("T_PRODUCT_REQUEST"));
         QTest::keyClick(focusedGrid(4), Qt::Key_F4);
         QVERIFY(component<QLineEdit>(form.get(), "NotifyArticleEdit")->text().isEmpty());
         QCOMPARE(fixture->boxes.boxes.size(), 1);
         QVERIFY(fixture->boxes.texts().first().startsWith(
-            QStringLiteral("Errore durante l'inserimento di una notifica articolo non disponibile.\ndisk full")));
+            QStringLiteral("Errore durante l'inserimento di una notifica articolo non disponibile.\n") + reason));
         QVERIFY(services->logLines.last().startsWith(QStringLiteral(
-            "TOrderForm::insertNotifyProduct Errore durante l'inserimento di una notifica articolo non disponibile. "
-            "disk full")));
+            "TOrderForm::insertNotifyProduct Errore durante l'inserimento di una notifica articolo non disponibile. ")
+            + reason));
         QCOMPARE(lineValues(), QStringLiteral("ART1|V1|12|disponibile"));
+        QCOMPARE(stored("select count(*) from t_product_request"), QStringList({"0"}));
     }
 
     // An order without lines: F4 records nothing, F8 opens the price window, which finds no article; nothing

@@ -1,6 +1,7 @@
 // The user's sequence counters: numbers per key and user, one transaction each, nothing handed
 // out twice when a step fails.
 
+#include "FaultyDisk.h"
 #include "Main.h"
 #include "TestSupport.h"
 
@@ -10,6 +11,9 @@ class TestSequence : public QObject {
     Q_OBJECT
 
 private slots:
+    // The connections are opened on a disk that a test can make fail.
+    void initTestCase() { installFaultyDisk(); }
+
     void init()
     {
         fixture = std::make_unique<TestFixture>();
@@ -19,6 +23,7 @@ private slots:
     }
     void cleanup()
     {
+        setDiskFault(DiskFault::None);
         form.reset();
         fixture.reset();
     }
@@ -50,22 +55,31 @@ private slots:
         QCOMPARE(stored(orderSequence, QStringLiteral("U")), QStringList({QStringLiteral("6"), QStringLiteral("9")}));
     }
 
+    // A counter that cannot be written, refused by the database or by a failing disk.
     void failedWriteHandsOutNothing_data()
     {
         QTest::addColumn<QString>("trigger");
+        QTest::addColumn<DiskFault>("fault");
         QTest::addColumn<QString>("boxText");
         QTest::newRow("update refused") << "before update on T_SEQUENCES begin select raise(abort, 'counter locked'); end"
-                                        << "counter locked";
+                                        << DiskFault::None << "counter locked";
         QTest::newRow("update skipped") << "before update on T_SEQUENCES begin select raise(ignore); end"
-                                        << "Il contatore non e' stato aggiornato.";
+                                        << DiskFault::None << "Il contatore non e' stato aggiornato.";
+        QTest::newRow("disk full") << QString() << DiskFault::Full << "database or disk is full";
+        QTest::newRow("file system read-only") << QString() << DiskFault::ReadOnly << "unable to open database file";
     }
     void failedWriteHandsOutNothing()
     {
         QFETCH(QString, trigger);
+        QFETCH(DiskFault, fault);
         QFETCH(QString, boxText);
         QCOMPARE(form->getSequence(orderSequence, QStringLiteral("U")), 1);
-        execute({QStringLiteral("create trigger refuse ") + trigger});
+        if (trigger.isEmpty())
+            setDiskFault(fault);
+        else
+            execute({QStringLiteral("create trigger refuse ") + trigger});
         QCOMPARE(form->getSequence(orderSequence, QStringLiteral("U")), 0);
+        setDiskFault(DiskFault::None);
         QCOMPARE(stored(orderSequence, QStringLiteral("U")), QStringList({QStringLiteral("1")}));
         QCOMPARE(fixture->boxes.boxes.size(), 2);
         QCOMPARE(fixture->boxes.boxes[0].text,
@@ -73,7 +87,8 @@ private slots:
         QCOMPARE(fixture->boxes.boxes[0].icon, MsgIcon::Error);
         QVERIFY(fixture->boxes.boxes[1].text.startsWith(boxText));
         QCOMPARE(fixture->boxes.boxes[1].icon, MsgIcon::Information);
-        execute({"drop trigger refuse"});
+        if (!trigger.isEmpty())
+            execute({"drop trigger refuse"});
         QCOMPARE(form->getSequence(orderSequence, QStringLiteral("U")), 2);
     }
 

@@ -416,14 +416,17 @@ void TOrderForm::emptyCurrentLine()
 int TOrderForm::insertNotifyProduct(const QString& itemId, const QString& variantId, double quantity)
 {
     const QString userId = mainForm->getUserId();
-    const QString id = QString::number(mainForm->getSequence(QStringLiteral("T_PRODUCT_REQUEST"), userId));
+    const int id = mainForm->getSequence(QStringLiteral("T_PRODUCT_REQUEST"), userId);
     Connection& connection = mainForm->connection();
     try {
+        // Without a number of its own the request would take one that the next request takes again.
+        if (id <= 0)
+            throw DatabaseError(_("Il contatore non e' stato aggiornato."));
         TmpADOQuery.close();
         connection.beginTransaction();
         TmpADOQuery.setSql(productRequestSql + mainForm->sqlNow() + QStringLiteral(")"));
         TmpADOQuery.setParam(QStringLiteral("UID"), userId);
-        TmpADOQuery.setParam(QStringLiteral("PRID"), id);
+        TmpADOQuery.setParam(QStringLiteral("PRID"), QString::number(id));
         TmpADOQuery.setParam(QStringLiteral("AID"), mainForm->getAgentId());
         TmpADOQuery.setParam(QStringLiteral("IID"), itemId);
         // A line without variant asks for the empty variant text, not for none.

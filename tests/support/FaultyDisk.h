@@ -3,6 +3,8 @@
 // default for the whole test process, so that every connection opened after installFaultyDisk writes
 // through it. Only the database files and their journals fail; temporary files do not.
 
+#include <QMetaType>
+
 enum class DiskFault {
     None,
     // Writes fail as on a disk without space (ENOSPC): SQLITE_FULL.
@@ -11,6 +13,8 @@ enum class DiskFault {
     // syncs give SQLite's I/O errors, a journal cannot be created.
     ReadOnly,
 };
+
+Q_DECLARE_METATYPE(DiskFault)
 
 // Registers the layer as the default once; call it before the connection is opened.
 void installFaultyDisk();
