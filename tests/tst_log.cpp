@@ -2,6 +2,7 @@
 // 409600 bytes and a file that cannot be opened.
 
 #include "Log.h"
+#include "TestSupport.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -225,6 +226,25 @@ private slots:
         QCOMPARE(contents(logPath), QByteArray());
         log.write(7, "%s", "fourth");
         QVERIFY(contents(logPath).endsWith("INFO      fourth\r\n"));
+    }
+
+    // A line that does not fit on a full disk leaves the lines before it whole; once there is space again
+    // the next line is whole too.
+    void fullDiskKeepsTheLinesWhole()
+    {
+        Log log(8, false, path());
+        log.write(7, "%s", "first");
+        const QByteArray before = contents(logPath);
+        {
+            const FileSizeLimit diskFull(before.size() + 20);
+            log.write(7, "%s", QByteArray(100, 'x').constData());
+        }
+        log.write(7, "%s", "second");
+        const QByteArray after = contents(logPath);
+        QVERIFY(after.startsWith(before));
+        const QString added = QString::fromUtf8(after.mid(before.size()));
+        QVERIFY2(linePattern.match(added).hasMatch(), qPrintable(added));
+        QVERIFY(added.endsWith(QStringLiteral(" INFO      second\r\n")));
     }
 
     // A path below a regular file can never be created, whoever runs the test.

@@ -16,9 +16,6 @@
 #include <libxml/valid.h>
 #include <libxml/xmlerror.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <memory>
 
 namespace {
@@ -164,30 +161,6 @@ QList<Element> validatedElements(const QByteArray& copy, QStringList& errors)
     xmlSetStructuredErrorFunc(nullptr, nullptr);
     return elements;
 }
-
-// Files may grow to the limit only while it lives; a write beyond it fails (also for root).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved);
-        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved{};
-    void (*previousHandler)(int) = nullptr;
-};
 
 enum class Failure { FolderWithoutParent, NameTakenByFolder, DiskLimitReached };
 

@@ -271,6 +271,33 @@ private slots:
             QCOMPARE(contentOf(file), content);
     }
 
+    // A settings file that no longer fits on a full disk is not written: the write fails with the
+    // file's name, the file keeps what it held and no half-written copy is left beside it.
+    void fullDiskKeepsTheSettingsFile()
+    {
+        Registry registry = openedSettingsKey();
+        registry.writeString(QStringLiteral("Login"), QStringLiteral("agent7"));
+        const QString file = Registry::settingsFilePath();
+        const QByteArray before = contentOf(file);
+        const QStringList filesBefore = QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden);
+        {
+            const FileSizeLimit diskFull(before.size() + 100);
+            try {
+                registry.writeString(QStringLiteral("Comment"), QString(1000, u'x'));
+                QFAIL("the settings were written");
+            } catch (const PlatformError& error) {
+                QVERIFY2(error.message().startsWith(
+                             QStringLiteral("Impossibile scrivere il file delle impostazioni '") + file + "': "),
+                         qPrintable(error.message()));
+            }
+        }
+        QCOMPARE(contentOf(file), before);
+        QCOMPARE(QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden), filesBefore);
+        registry.writeString(QStringLiteral("Comment"), QStringLiteral("short"));
+        QCOMPARE(registry.readString(QStringLiteral("Comment")), QStringLiteral("short"));
+        QCOMPARE(registry.readString(QStringLiteral("Login")), QStringLiteral("agent7"));
+    }
+
     void dataSourceKeysAreSectionsOfTheUserOdbcIni()
     {
         const QByteArray odbcIni = "; written by the installer\n"

@@ -1,6 +1,8 @@
 #include "Log.h"
 
+#include <cerrno>
 #include <cstdarg>
+#include <cstring>
 #include <ctime>
 
 #include <fcntl.h>
@@ -69,8 +71,22 @@ void Log::write(int level, const char* format, ...)
 
     if (echo)
         std::fprintf(stderr, "%s\n", text.c_str());
-    if (stream && stream != stderr)
-        std::fprintf(stream, "%s %s\r\n", timestamp(), text.c_str());
+    if (fileIsOpen())
+        appendLine(timestamp() + (' ' + text) + "\r\n");
+}
+
+// The line goes in one write; a line cut short by a full disk is taken back, so that the next line
+// does not continue its fragment.
+void Log::appendLine(const std::string& line)
+{
+    struct stat before {};
+    const bool sized = fstat(descriptor, &before) == 0;
+    const ssize_t written = ::write(descriptor, line.data(), line.size());
+    if (written <= 0 || static_cast<std::size_t>(written) == line.size() || !sized)
+        return;
+    // The error stream is the only place left to tell that the fragment stays.
+    if (ftruncate(descriptor, before.st_size) != 0)
+        std::fprintf(stderr, "%s\n", std::strerror(errno));
 }
 
 void Log::reset()

@@ -29,6 +29,7 @@ public:
 private:
     bool fileIsOpen() const;
     bool fileExceedsLimit() const;
+    void appendLine(const std::string& line);
     void closeAndRotate();
     void open();
     void fallBackToErrorStream();

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <csignal>
 #include <memory>
 #include <stdexcept>
 
@@ -280,4 +281,19 @@ void press(QWidget* window, const char* button)
 QString sourceReportDirectory()
 {
     return qEnvironmentVariable("QA_SOURCE_DIR") + QStringLiteral("/reports");
+}
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes)
+{
+    getrlimit(RLIMIT_FSIZE, &saved);
+    previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
 }

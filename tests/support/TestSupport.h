@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <functional>
 
 class MessageBoxRecorder : public MessageBoxService {
@@ -110,3 +112,17 @@ QPointer<QTimer> whenModalShown(std::function<void(QWidget*)> action, int timeou
 // Runs work and tells whether a modal window appeared meanwhile; such a window is handed to inspect and
 // then closed at once, so that a test fails instead of hanging.
 bool modalShownDuring(const std::function<void()>& work, const std::function<void(QWidget*)>& inspect = {});
+
+// Files may grow to the limit only while it lives; a write beyond it fails with EFBIG, as on a full
+// disk (also for root).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved{};
+    void (*previousHandler)(int) = nullptr;
+};
