@@ -141,13 +141,19 @@ private slots:
         QCOMPARE(storedHeader(), headerBefore);
         QCOMPARE(windowLines(), QStringList({"AB||12|30", "CAM|B|1|5"}));
 
+        // Down on the new line posts it, which stores the failed lines too, and appends the next line.
         setDiskFault(DiskFault::None);
         form->LineItemMemTable.append();
         typeInto(0, QStringLiteral("CAM"));
         typeInto(1, QStringLiteral("R"));
-        QVERIFY(post());
+        QTest::keyClick(grid, Qt::Key_Down);
         QCOMPARE(takeBoxes(), QStringList());
         QCOMPARE(storedLines(), QStringList({"11|AB||12|30", "21|CAM|B|1|5", "22|CAM|R|1|10"}));
+        QCOMPARE(form->LineItemMemTable.rowCountShown(), 4);
+        QCOMPARE(form->LineItemMemTable.recNo(), 3);
+        QCOMPARE(form->LineItemMemTable.asString(QStringLiteral("A_ITEM_ID")), QStringLiteral("CAM"));
+        QTest::keyClick(grid, Qt::Key_Up);
+        QCOMPARE(windowLines(), QStringList({"AB||12|30", "CAM|B|1|5", "CAM|R|1|10"}));
         component<QPushButton>(form.get(), "OkBitBtn")->click();
         QCOMPARE(takeBoxes(), QStringList());
         QCOMPARE(form->result(), 1);
