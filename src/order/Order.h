@@ -69,8 +69,6 @@ public:
     int deleteLineItem();
     // Recomputes the order's totals in the database and shows them as stored.
     void recalculateOrderTotal(const QString& id);
-    // Stores again the posted lines whose store failed; true when every line of the window is stored.
-    bool storeUnstoredLines();
 
     // Parameter binding by database kind.
     void setFloatParam(Query& query, const QString& name, double value) const;
@@ -187,6 +185,10 @@ private:
     bool postPending(MemTable& table);
     // Tells the agent what was not stored and writes the log line.
     void reportFailedWrite(const QString& label, const QString& what, const QString& reason) const;
+    // Stores the line just posted; when it is stored, also the lines whose store failed before.
+    void storePostedLine();
+    // Stores again the posted lines whose store failed; true when every line of the window is stored.
+    bool storeUnstoredLines();
     void insertOrderHeader(const QString& id, const CustomerObject& newCustomer);
     bool orderExists(const QString& id);
     // The order id stored with the user's line; none when the line is not stored.
@@ -207,7 +209,6 @@ private:
     // The posted lines whose store failed, and whether the last recalculation of the totals was stored.
     QList<MemTable::Bookmark> unstoredLines;
     bool totalsStored = true;
-    void storePostedLine();
     QString lastItemId;
     QString lastVariantId;
     double previousQuantity = 0.0;
