@@ -1,9 +1,9 @@
 #include "BenchSupport.h"
 
+#include "Application.h"
 #include "Connection.h"
 #include "DataSet.h"
-#include "IniFile.h"
-#include "Registry.h"
+#include "FormatSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,14 +13,15 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <malloc.h>
 #include <sqlite3.h>
 #include <stdexcept>
 
 namespace {
 
-const QString dataSourceName = QStringLiteral("QuorlaAgent");
 
 double toMicroseconds(double time, benchmark::TimeUnit unit)
 {
@@ -47,6 +48,145 @@ QString timeText(double microseconds)
     return QString::number(microseconds * 1000.0, 'f', 0) + QStringLiteral(" ns");
 }
 
+sqlite3* sqliteHandle(Connection& connection)
+{
+    return *static_cast<sqlite3* const*>(connection.database().driver()->handle().constData());
+}
+
+// Reads the values of a statement back from its text with the values expanded, the two texts walked
+// side by side: each parameter ("?", "?NNN", ":name", "@name", "$name" outside quotes) of the one stands
+// for a literal of the other (NULL, a number, a quoted text or x'..').
+class ExpandedValues {
+public:
+    ExpandedValues(const char* sql, const char* expanded)
+        : sql_(sql)
+        , expanded_(expanded)
+    {
+    }
+
+    std::vector<RecordedStatement::Value> read()
+    {
+        std::vector<RecordedStatement::Value> values;
+        bool quoted = false;
+        while (*sql_) {
+            if (!quoted && isParameter()) {
+                skipParameter();
+                values.push_back(literal());
+                continue;
+            }
+            if (*sql_ != *expanded_)
+                throw std::runtime_error("the expanded statement does not match its text");
+            quoted = *sql_ == '\'' ? !quoted : quoted;
+            ++sql_;
+            ++expanded_;
+        }
+        return values;
+    }
+
+private:
+    static bool isNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+    bool isParameter() const
+    {
+        return *sql_ == '?' || ((*sql_ == ':' || *sql_ == '@' || *sql_ == '$') && isNameCharacter(sql_[1]));
+    }
+
+    void skipParameter()
+    {
+        ++sql_;
+        while (isNameCharacter(*sql_))
+            ++sql_;
+    }
+
+    RecordedStatement::Value literal()
+    {
+        RecordedStatement::Value value;
+        value.type = SQLITE_NULL;
+        if (qstrncmp(expanded_, "NULL", 4) == 0) {
+            expanded_ += 4;
+        } else if (*expanded_ == '\'') {
+            value.type = SQLITE_TEXT;
+            value.bytes = quotedText();
+        } else if (*expanded_ == 'x' && expanded_[1] == '\'') {
+            ++expanded_;
+            value.type = SQLITE_BLOB;
+            value.bytes = QByteArray::fromHex(quotedText());
+        } else {
+            const char* start = expanded_;
+            while (*expanded_ && std::strchr("+-0123456789.eE", *expanded_))
+                ++expanded_;
+            const std::string number(start, expanded_);
+            if (number.find_first_of(".eE") == std::string::npos) {
+                value.type = SQLITE_INTEGER;
+                value.integer = std::stoll(number);
+            } else {
+                value.type = SQLITE_FLOAT;
+                value.real = std::stod(number);
+            }
+        }
+        return value;
+    }
+
+    // A text in single quotes, a doubled quote standing for one.
+    QByteArray quotedText()
+    {
+        QByteArray text;
+        for (++expanded_; *expanded_; ++expanded_) {
+            if (*expanded_ == '\'') {
+                if (expanded_[1] != '\'')
+                    break;
+                ++expanded_;
+            }
+            text += *expanded_;
+        }
+        ++expanded_;
+        return text;
+    }
+
+    const char* sql_;
+    const char* expanded_;
+};
+
+class Recorder {
+public:
+    void statementStarts(sqlite3_stmt* statement, const char* text)
+    {
+        // A trigger's statements belong to the statement that fired them.
+        if (qstrncmp(text, "--", 2) == 0)
+            return;
+        char* expanded = sqlite3_expanded_sql(statement);
+        if (!expanded)
+            throw std::runtime_error("no expanded text of a recorded statement");
+        const char* sql = sqlite3_sql(statement);
+        RecordedStatement recorded{sql, ExpandedValues(sql, expanded).read()};
+        sqlite3_free(expanded);
+        running_[statement] = recording.size();
+        recording.push_back(std::move(recorded));
+    }
+
+    void rowStepped(sqlite3_stmt* statement)
+    {
+        const auto found = running_.find(statement);
+        if (found != running_.end())
+            ++recording[found->second].rows;
+    }
+
+    StatementRecording recording;
+
+private:
+    std::map<sqlite3_stmt*, std::size_t> running_;
+};
+
+int traceStatement(unsigned type, void* context, void* statement, void* text)
+{
+    auto* recorder = static_cast<Recorder*>(context);
+    if (type == SQLITE_TRACE_STMT)
+        recorder->statementStarts(static_cast<sqlite3_stmt*>(statement), static_cast<const char*>(text));
+    else if (type == SQLITE_TRACE_ROW)
+        recorder->rowStepped(static_cast<sqlite3_stmt*>(statement));
+    return 0;
+}
+
 } // namespace
 
 PrivateFolder::PrivateFolder()
@@ -64,21 +204,18 @@ PrivateFolder::PrivateFolder()
 QString makeDemoDatabase(const PrivateFolder& folder, const QString& fileName, const QStringList& arguments)
 {
     const QString file = folder.path(fileName);
+    makeDemoDatabase(file, arguments);
+    return file;
+}
+
+void makeDemoDatabase(const QString& file, const QStringList& arguments)
+{
     QProcess maker;
     maker.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     maker.start(QStringLiteral(QA_MAKEDEMODB), arguments + QStringList{QStringLiteral("--output"), file});
     if (!maker.waitForFinished(-1) || maker.exitStatus() != QProcess::NormalExit || maker.exitCode() != 0)
         throw std::runtime_error("makedemodb failed");
     std::printf("demo database: %s", maker.readAllStandardOutput().constData());
-    return file;
-}
-
-void openSqlite(Connection& connection, const QString& databaseFile)
-{
-    IniFile(Registry::userOdbcIniPath()).writeString(dataSourceName, QStringLiteral("Database"), databaseFile);
-    connection.setDatabaseKind(QStringLiteral("2"));
-    connection.setConnectionString(QStringLiteral("Data Source=") + dataSourceName);
-    connection.open();
 }
 
 void copyQueryText(const Query& from, Query& to)
@@ -122,8 +259,7 @@ std::size_t heapInUse()
 
 QString preparedSqlContaining(Connection& connection, const QString& part)
 {
-    const QVariant handle = connection.database().driver()->handle();
-    auto* db = *static_cast<sqlite3* const*>(handle.constData());
+    sqlite3* db = sqliteHandle(connection);
     for (sqlite3_stmt* statement = sqlite3_next_stmt(db, nullptr); statement;
          statement = sqlite3_next_stmt(db, statement)) {
         const QString sql = QString::fromUtf8(sqlite3_sql(statement));
@@ -133,9 +269,10 @@ QString preparedSqlContaining(Connection& connection, const QString& part)
     throw std::runtime_error(("no statement of the program holds " + part).toStdString());
 }
 
-RawDatabase::RawDatabase(const QString& file)
+RawDatabase::RawDatabase(const QString& file, bool writable)
 {
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    const int access = writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db_, access, nullptr) != SQLITE_OK)
         throw std::runtime_error("cannot open the database");
     sqlite3_exec(db_, "pragma cache_size = -65536", nullptr, nullptr, nullptr);
 }
@@ -198,6 +335,91 @@ int RawStatement::columnCount() const
     return sqlite3_column_count(statement_);
 }
 
+StatementRecording recordStatements(Connection& connection, const std::function<void()>& work)
+{
+    sqlite3* db = sqliteHandle(connection);
+    Recorder recorder;
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW, traceStatement, &recorder);
+    try {
+        work();
+    } catch (...) {
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        throw;
+    }
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
+    return std::move(recorder.recording);
+}
+
+StatementReplay::StatementReplay(const RawDatabase& database)
+    : db_(database.handle())
+{
+}
+
+StatementReplay::~StatementReplay()
+{
+    for (const auto& [sql, statement] : statements_)
+        sqlite3_finalize(statement);
+}
+
+void StatementReplay::prepare(const StatementRecording& recording)
+{
+    for (const RecordedStatement& recorded : recording) {
+        if (statements_.contains(recorded.sql))
+            continue;
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db_, recorded.sql.constData(), -1, &statement, nullptr) != SQLITE_OK)
+            throw std::runtime_error(std::string("cannot prepare: ") + sqlite3_errmsg(db_));
+        statements_.emplace(recorded.sql, statement);
+    }
+}
+
+void StatementReplay::run(const StatementRecording& recording)
+{
+    for (const RecordedStatement& recorded : recording) {
+        sqlite3_stmt* statement = statements_.at(recorded.sql);
+        sqlite3_reset(statement);
+        int place = 0;
+        for (const RecordedStatement::Value& value : recorded.values) {
+            ++place;
+            switch (value.type) {
+            case SQLITE_INTEGER:
+                sqlite3_bind_int64(statement, place, value.integer);
+                break;
+            case SQLITE_FLOAT:
+                sqlite3_bind_double(statement, place, value.real);
+                break;
+            case SQLITE_TEXT:
+                sqlite3_bind_text(statement, place, value.bytes.constData(), static_cast<int>(value.bytes.size()),
+                                  SQLITE_STATIC);
+                break;
+            case SQLITE_BLOB:
+                sqlite3_bind_blob(statement, place, value.bytes.constData(), static_cast<int>(value.bytes.size()),
+                                  SQLITE_STATIC);
+                break;
+            default:
+                sqlite3_bind_null(statement, place);
+            }
+        }
+        // As many rows as the program read, and one step further: the end of the rows when the program
+        // read them all (a statement that writes has none).
+        const int steps = recorded.rows + 1;
+        const int columns = sqlite3_column_count(statement);
+        for (int step = 0; step < steps; ++step) {
+            const int result = sqlite3_step(statement);
+            if (result == SQLITE_DONE)
+                break;
+            if (result != SQLITE_ROW)
+                throw std::runtime_error(std::string("step failed: ") + sqlite3_errmsg(db_));
+            for (int column = 0; column < columns; ++column) {
+                if (sqlite3_column_type(statement, column) == SQLITE_TEXT)
+                    benchmark::DoNotOptimize(sqlite3_column_text(statement, column));
+                else
+                    benchmark::DoNotOptimize(sqlite3_column_double(statement, column));
+            }
+        }
+    }
+}
+
 QString rawText(sqlite3_stmt* statement, int column)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
@@ -248,4 +470,30 @@ std::vector<char*> withRunDefaults(int argc, char** argv)
     arguments.insert(arguments.end(), argv + 1, argv + argc);
     arguments.push_back(nullptr);
     return arguments;
+}
+
+int benchmarkMain(int argc, char** argv, const char* name, const std::function<void()>& run)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Application application(argc, argv);
+    setFixedFormats();
+    std::vector<char*> arguments = withRunDefaults(argc, argv);
+    int count = static_cast<int>(arguments.size()) - 1;
+    benchmark::Initialize(&count, arguments.data());
+    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
+        return 1;
+    try {
+        run();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", name, error.what());
+        return 1;
+    }
+    return 0;
+}
+
+void runRegistered()
+{
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
 }

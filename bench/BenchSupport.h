@@ -7,6 +7,8 @@
 // A path is measured by two benchmarks named "<path>/program" and "<path>/raw"; the reporter prints
 // the medians of both and their ratio at the end of the run.
 
+#include "TestSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -15,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,9 +41,11 @@ private:
 // Makes the demo database file in the folder with the maker's arguments (besides --output) and prints
 // the maker's summary; throws std::runtime_error when the maker fails.
 QString makeDemoDatabase(const PrivateFolder& folder, const QString& fileName, const QStringList& arguments);
+// The same, making the file given.
+void makeDemoDatabase(const QString& file, const QStringList& arguments);
 
-// Opens the connection on the SQLite file through the data source of the private odbc.ini.
-void openSqlite(Connection& connection, const QString& databaseFile);
+// openSqlite, which opens the program's connection on a SQLite file through the private odbc.ini,
+// comes from the test support.
 
 // The same SQL text and parameter values, on another query.
 void copyQueryText(const Query& from, Query& to);
@@ -61,7 +66,8 @@ QString preparedSqlContaining(Connection& connection, const QString& part);
 // A connection of its own on the file, with the page cache the program's connection has.
 class RawDatabase {
 public:
-    explicit RawDatabase(const QString& file);
+    // Read-only unless writable is asked for.
+    explicit RawDatabase(const QString& file, bool writable = false);
     RawDatabase(const QString&, Connection& c);
     ~RawDatabase();
     RawDatabase(const RawDatabase&) = delete;
@@ -98,6 +104,44 @@ private:
     std::vector<QByteArray> boundTexts_;
 };
 
+// What a connection of the program ran while it was recorded: each statement's text as prepared, the
+// values bound to it and how many rows the program stepped through, in the order they ran.
+struct RecordedStatement {
+    struct Value {
+        int type = 0; // SQLITE_NULL, SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT or SQLITE_BLOB
+        long long integer = 0;
+        double real = 0;
+        QByteArray bytes;
+    };
+    QByteArray sql;
+    std::vector<Value> values;
+    int rows = 0;
+};
+using StatementRecording = std::vector<RecordedStatement>;
+
+// Records what the program's connection runs while work runs. The bound values are read back from the
+// statement's text with its values expanded.
+StatementRecording recordStatements(Connection& connection, const std::function<void()>& work);
+
+// Runs recordings again through the C API on a connection of its own: each statement prepared once and
+// reset for every run, its values bound, as many rows stepped as the program stepped, every value of
+// them taken once.
+class StatementReplay {
+public:
+    explicit StatementReplay(const RawDatabase& database);
+    ~StatementReplay();
+    StatementReplay(const StatementReplay&) = delete;
+    StatementReplay& operator=(const StatementReplay&) = delete;
+
+    // Prepares the statements of the recording that are not prepared yet.
+    void prepare(const StatementRecording& recording);
+    void run(const StatementRecording& recording);
+
+private:
+    sqlite3* db_;
+    std::map<QByteArray, sqlite3_stmt*> statements_;
+};
+
 // The text of a column of the current row, or a null text for NULL.
 QString rawText(sqlite3_stmt* statement, int column);
 
@@ -116,6 +160,13 @@ private:
     };
     std::map<std::string, Median> medians_;
 };
+
+// The main() of a benchmark program: the offscreen application with the fixed formats and the run
+// defaults, then run, which makes what the benchmarks work on, registers them and calls
+// runRegistered(); an error it throws ends the program with the name and the message. The exit code.
+int benchmarkMain(int argc, char** argv, const char* name, const std::function<void()>& run);
+// Runs the registered benchmarks with the ratio reporter.
+void runRegistered();
 
 // The options every run starts from (medians of 7 repetitions, interleaved at random, so that a
 // change of the machine's load meets program and raw alike), followed by those given.

@@ -284,8 +284,11 @@ MemField& MemTable::addCalculatedField(const QString& name, FieldKind kind, int 
 
 MemField* MemTable::findField(const QString& name) const
 {
+    // Names that match regardless of case have the same length: the length rules out most fields before
+    // the slower comparison.
     for (const auto& field : fields_) {
-        if (field->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+        const QString& fieldName = field->fieldName();
+        if (fieldName.size() == name.size() && fieldName.compare(name, Qt::CaseInsensitive) == 0)
             return field.get();
     }
     return nullptr;

@@ -1,0 +1,394 @@
+// Benchmarks of order line entry on a catalogue of about 1,000,000 variants with 500,000 discount rules:
+// an item and its variant typed into the order window's grid until the line is filled and priced, and
+// the post of an edited line of a 1,000-line order (checks, store, open-order check, totals, with their
+// commits). Each is measured beside the same statements run straight through SQLite's C API on the
+// same file in the same run: what the program's connection ran for other lines of the same kind is
+// recorded (texts, values, rows read) and run again on a connection of its own.
+//
+// The demo database is made once per run in a test fixture's private folder, with a customer's order of
+// 1,000 lines and an empty order of the same customer added to it.
+
+#include "BenchSupport.h"
+#include "DBGrid.h"
+#include "DataSet.h"
+#include "FakeMainServices.h"
+#include "Main.h"
+#include "MainFormSupport.h"
+#include "Order.h"
+#include "TestSupport.h"
+
+#include <QDate>
+#include <QLineEdit>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+const QString customerId = QStringLiteral("C00001");
+const QString agentId = QStringLiteral("A01");
+const QString postedOrder = QStringLiteral("26BENCH0001");
+const QString typedOrder = QStringLiteral("26BENCH0002");
+constexpr int orderLines = 1000;
+// Lines typed in one repetition, each of an item not read before.
+constexpr int linesPerRepetition = 40;
+constexpr int linesToType = 2 * 8 * linesPerRepetition;
+// Posts of one repetition.
+constexpr int postsPerRepetition = 100;
+
+// The two orders of the customer: one of 1,000 lines of different articles of which the customer has no
+// open sales lines (so that posting them shows no note), and an empty one.
+QStringList orderRows()
+{
+    const QString header = QStringLiteral(
+        "insert into t_order (a_order_id, a_user_id, a_agent_id, a_order_type, a_order_status, a_customer_id, "
+        "a_destination_id, a_name, a_address, a_postal_code, a_city, a_country, a_software_version, "
+        "a_invoice_discount_perc, a_creation_date) select '%1', 'BENCH', a_agent_id, '1', '1', a_customer_id, '0', "
+        "a_name, a_address, a_postal_code, a_city, a_country_code, '1.0.0', 3, datetime('now') from t_customer "
+        "where a_customer_id = '%2'");
+    return {
+        header.arg(postedOrder, customerId),
+        header.arg(typedOrder, customerId),
+        QStringLiteral(
+            "insert into t_lineitem (a_lineitem_id, a_agent_id, a_user_id, a_order_id, a_item_id, a_variant_id, "
+            "a_item_description, a_variant_description, a_quantity, a_unit_of_measure_code, "
+            "a_sales_qty_per_confection, a_availability, a_available_quantity, a_price, a_total, "
+            "a_suggested_retail_price, a_discount, a_discount2, a_barcode, a_inventory, a_outstanding_qty_sale, "
+            "a_outstanding_qty_purchase, a_expected_receipt_date, a_discontinued, a_sold_out, a_season, "
+            "a_catalog_position) "
+            "select 900000 + row_number() over (order by p.rowid), '%1', 'BENCH', '%2', p.a_item_id, p.a_variant_id, "
+            "p.a_description, p.a_description2, 6, p.a_base_unit_of_measure, p.a_sales_qty_per_confection, "
+            "'disponibile', p.a_inventory, 12.5, 75, 0, 10, 0, p.a_internal_barcode, p.a_inventory, "
+            "p.a_outstanding_qty_sale, p.a_outstanding_qty_purchase, p.a_expected_receipt_date, p.a_discontinued, "
+            "p.a_sold_out, p.a_season, p.a_catalog_position from t_product p where p.rowid % 997 = 0 and not exists "
+            "(select 1 from t_sales_line sl where sl.a_customer_id = '%3' and sl.a_item_id = p.a_item_id) limit %4")
+            .arg(agentId, postedOrder, customerId)
+            .arg(orderLines),
+    };
+}
+
+// An item and one of its variants.
+struct TypedLine {
+    QString item;
+    QString variant;
+};
+
+// What the benchmarks work on: the database, the stand-in services for the posting window, a main window
+// (whose article look-up is measured) for the typing window, the raw connection and the lines to type.
+class Environment {
+public:
+    Environment()
+        : database_(fixture_.path(QStringLiteral("lines.db")))
+    {
+        makeDemoDatabase(database_, {QStringLiteral("--articles"), QStringLiteral("205000"), QStringLiteral("--customers"),
+                                     QStringLiteral("2000"), QStringLiteral("--agents"), QStringLiteral("8"),
+                                     QStringLiteral("--discount-rules"), QStringLiteral("500000"),
+                                     QStringLiteral("--seed"), QStringLiteral("1"), QStringLiteral("--today"),
+                                     QDate::currentDate().toString(Qt::ISODate)});
+        TestFixture::execute(database_, orderRows());
+        services_ = std::make_unique<FakeMainServices>(database_, agentId, QStringLiteral("BENCH"));
+        mainForm_ = sqliteMainForm(database_);
+        raw_ = std::make_unique<RawDatabase>(database_, true);
+        chooseTypedLines();
+    }
+
+    FakeMainServices& services() { return *services_; }
+    TMainForm& mainForm() { return *mainForm_; }
+    const RawDatabase& raw() const { return *raw_; }
+    const TypedLine& typedLine(std::size_t i) const { return typedLines_.at(i); }
+    std::size_t typedLineCount() const { return typedLines_.size(); }
+    int boxesShown() const { return static_cast<int>(fixture_.boxes.boxes.size()); }
+
+private:
+    // Items with variants, one variant each, that fill the line without a box: not sold out. No item has
+    // more than 16 variants, so every row taken is of another item.
+    void chooseTypedLines()
+    {
+        RawStatement candidates(*raw_, QStringLiteral("select a_item_id, a_variant_id from t_product where rowid % 61 = 7 "
+                                                      "and a_variant_id is not null and not (a_sold_out = 1 and "
+                                                      "a_inventory <= 0) order by rowid limit %1")
+                                           .arg(linesToType));
+        while (candidates.step())
+            typedLines_.push_back({rawText(candidates.handle(), 0), rawText(candidates.handle(), 1)});
+    }
+
+    TestFixture fixture_;
+    QString database_;
+    std::unique_ptr<FakeMainServices> services_;
+    std::unique_ptr<TMainForm> mainForm_;
+    std::unique_ptr<RawDatabase> raw_;
+    std::vector<TypedLine> typedLines_;
+};
+
+Environment* environment = nullptr;
+
+// ---------------------------------------------------------------------------------------------------
+// Typing a line
+
+// Closes the price window as soon as it is shown, as the agent's Esc would. Its time on screen is not
+// timed: it waits for the agent. Its making and its queries are.
+class PriceWindowCloser : public QObject {
+public:
+    explicit PriceWindowCloser(benchmark::State* timed = nullptr)
+        : timed_(timed)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~PriceWindowCloser() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched->objectName() != u"PriceDlg")
+            return false;
+        if (event->type() == QEvent::Show) {
+            if (timed_)
+                timed_->PauseTiming();
+            QMetaObject::invokeMethod(watched, "reject", Qt::QueuedConnection);
+        } else if (event->type() == QEvent::Hide && timed_) {
+            timed_->ResumeTiming();
+        }
+        return false;
+    }
+
+private:
+    benchmark::State* timed_;
+};
+
+// The order window of the empty order on the main window, its grid focused.
+class TypingWindow {
+public:
+    TypingWindow()
+        : window_(typedOrder, &environment->mainForm(), nullptr, 2, false, CustomerObject())
+    {
+        window_.show();
+        grid_ = window_.findChild<DBGrid*>(QStringLiteral("OrderDBGrid"));
+        grid_->setFocus();
+    }
+
+    // A new line, as the agent gets it with the arrow down.
+    void newLine() { window_.LineItemMemTable.append(); }
+    // The item typed, Tab, the variant typed, Tab.
+    void type(const TypedLine& line)
+    {
+        typeInto(0, line.item);
+        typeInto(1, line.variant);
+    }
+    bool filled() const { return !window_.LineItemMemTable.asString(QStringLiteral("A_ITEM_DESCRIPTION")).isEmpty(); }
+    bool priced() const { return window_.LineItemMemTable.asFloat(QStringLiteral("A_PRICE")) > 0; }
+    void dropLine() { window_.LineItemMemTable.cancel(); }
+
+    // What the main window's connection runs while the line is typed.
+    StatementRecording recordTyping(const TypedLine& line)
+    {
+        newLine();
+        StatementRecording recording =
+            recordStatements(environment->mainForm().connection(), [&] { type(line); });
+        dropLine();
+        return recording;
+    }
+
+private:
+    void typeInto(int column, const QString& text)
+    {
+        grid_->setSelectedIndex(column);
+        grid_->cellEditor()->selectAll();
+        QTest::keyClicks(grid_->cellEditor(), text);
+        QTest::keyClick(grid_->cellEditor(), Qt::Key_Tab);
+    }
+
+    TOrderForm window_;
+    DBGrid* grid_ = nullptr;
+};
+
+// The lines typed by the program come from the front of the list, those recorded for the raw side from
+// the back, so that no line is typed twice: every item is read for the first time.
+std::size_t programTyped = 0;
+std::size_t recordedTyped = 0;
+
+const TypedLine& nextProgramLine()
+{
+    return environment->typedLine(programTyped++);
+}
+
+const TypedLine& nextRecordedLine()
+{
+    return environment->typedLine(environment->typedLineCount() - 1 - recordedTyped++);
+}
+
+void BM_TypeLineProgram(benchmark::State& state)
+{
+    TypingWindow window;
+    PriceWindowCloser closer(&state);
+    const int boxesBefore = environment->boxesShown();
+    int unfilled = 0;
+    int priced = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.newLine();
+        state.ResumeTiming();
+        window.type(nextProgramLine());
+        state.PauseTiming();
+        unfilled += window.filled() ? 0 : 1;
+        priced += window.priced() ? 1 : 0;
+        window.dropLine();
+        state.ResumeTiming();
+    }
+    state.counters["priced"] = benchmark::Counter(priced, benchmark::Counter::kAvgIterations);
+    if (unfilled > 0 || environment->boxesShown() != boxesBefore)
+        state.SkipWithError("a line was not filled, or a box was shown");
+}
+
+// Lines of the raw side, recorded outside the timing, each run once.
+void replayRecorded(benchmark::State& state, const std::vector<StatementRecording>& recordings)
+{
+    StatementReplay replay(environment->raw());
+    for (const StatementRecording& recording : recordings)
+        replay.prepare(recording);
+    std::size_t i = 0;
+    for (auto _ : state)
+        replay.run(recordings.at(i++));
+}
+
+void BM_TypeLineRaw(benchmark::State& state)
+{
+    std::vector<StatementRecording> recordings;
+    {
+        TypingWindow window;
+        PriceWindowCloser closer;
+        for (int line = 0; line < linesPerRepetition; ++line)
+            recordings.push_back(window.recordTyping(nextRecordedLine()));
+    }
+    replayRecorded(state, recordings);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Posting a line
+
+// The quantity the n-th post gives its line: each post changes what is stored.
+double postedQuantity(std::size_t n)
+{
+    return static_cast<double>(1 + n % 7);
+}
+
+// The order window of the 1,000-line order on the stand-in services, which know the customer's agent.
+class PostingWindow {
+public:
+    PostingWindow()
+        : window_(postedOrder, &environment->services(), nullptr, 2, false, CustomerObject())
+    {
+        window_.show();
+        if (window_.LineItemMemTable.recordCount() != orderLines)
+            throw std::runtime_error("the order window does not hold every line");
+    }
+
+    // The line of post n edited with its new quantity.
+    void editLine(std::size_t n)
+    {
+        MemTable& lines = window_.LineItemMemTable;
+        lines.setRecNo(static_cast<int>(n % orderLines));
+        lines.edit();
+        lines.fieldByName(QStringLiteral("A_QUANTITY")).setValue(postedQuantity(n));
+    }
+    void post() { window_.LineItemMemTable.post(); }
+    bool posted() const { return !window_.LineItemMemTable.isEditing(); }
+
+    // What the stand-in's connection runs while post n is made.
+    StatementRecording recordPost(std::size_t n)
+    {
+        editLine(n);
+        return recordStatements(environment->services().connection(), [this] { post(); });
+    }
+
+private:
+    TOrderForm window_;
+};
+
+void BM_PostLineProgram(benchmark::State& state)
+{
+    PostingWindow window;
+    const int boxesBefore = environment->boxesShown();
+    std::size_t n = 0;
+    bool allPosted = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.editLine(n++);
+        state.ResumeTiming();
+        window.post();
+        allPosted = allPosted && window.posted();
+    }
+    if (!allPosted || environment->boxesShown() != boxesBefore)
+        state.SkipWithError("a line was not posted, or a box was shown");
+}
+
+void BM_PostLineRaw(benchmark::State& state)
+{
+    std::vector<StatementRecording> recordings;
+    {
+        PostingWindow window;
+        for (int n = 0; n < postsPerRepetition; ++n)
+            recordings.push_back(window.recordPost(static_cast<std::size_t>(n)));
+    }
+    replayRecorded(state, recordings);
+}
+
+// The statements the program runs for one line, printed so that a change of them shows.
+void printStatements(const char* what, const StatementRecording& recording)
+{
+    std::printf("%s: %zu statements\n", what, recording.size());
+    for (const RecordedStatement& statement : recording)
+        std::printf("  %4d rows  %.100s\n", statement.rows, statement.sql.simplified().constData());
+}
+
+void reportStatementsPerLine()
+{
+    {
+        TypingWindow window;
+        PriceWindowCloser closer;
+        printStatements("a typed line", window.recordTyping(nextRecordedLine()));
+    }
+    PostingWindow window;
+    printStatements("a post", window.recordPost(0));
+}
+
+void registerBenchmarks()
+{
+    const std::pair<const char*, void (*)(benchmark::State&)> typing[] = {
+        {"TypeLine/program", BM_TypeLineProgram},
+        {"TypeLine/raw", BM_TypeLineRaw},
+    };
+    for (const auto& [name, function] : typing)
+        benchmark::RegisterBenchmark(name, function)
+            ->Iterations(linesPerRepetition)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    const std::pair<const char*, void (*)(benchmark::State&)> posting[] = {
+        {"PostLine/program", BM_PostLineProgram},
+        {"PostLine/raw", BM_PostLineRaw},
+    };
+    for (const auto& [name, function] : posting)
+        benchmark::RegisterBenchmark(name, function)
+            ->Iterations(postsPerRepetition)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QA_SOURCE_DIR", QA_SOURCE_DIR);
+    return benchmarkMain(argc, argv, "bench_lineentry", [] {
+        Environment shared;
+        environment = &shared;
+        reportStatementsPerLine();
+        registerBenchmarks();
+        runRegistered();
+        environment = nullptr;
+    });
+}
