@@ -22,7 +22,6 @@
 
 namespace {
 
-
 double toMicroseconds(double time, benchmark::TimeUnit unit)
 {
     switch (unit) {
@@ -277,10 +276,9 @@ RawDatabase::RawDatabase(const QString& file, bool writable)
     sqlite3_exec(db_, "pragma cache_size = -65536", nullptr, nullptr, nullptr);
 }
 
-RawDatabase::RawDatabase(const QString&, Connection& c) { db_ = *static_cast<sqlite3* const*>(c.database().driver()->handle().constData()); own_ = false; }
 RawDatabase::~RawDatabase()
 {
-    if (own_) sqlite3_close(db_);
+    sqlite3_close(db_);
 }
 
 RawStatement::RawStatement(const RawDatabase& database, const QString& sql)

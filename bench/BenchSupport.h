@@ -1,8 +1,8 @@
 #pragma once
 // What the benchmarks share: a private folder for the run's settings and odbc.ini, the demo database
 // maker, the program's connection on a SQLite file, a few measures of the process, the same SQL run
-// straight through SQLite's C API, and a reporter that sets the program's time of each path beside
-// the raw time.
+// straight through SQLite's C API (also as recorded from the program's connection), a reporter that
+// sets the program's time of each path beside the raw time, and the programs' main().
 //
 // A path is measured by two benchmarks named "<path>/program" and "<path>/raw"; the reporter prints
 // the medians of both and their ratio at the end of the run.
@@ -68,7 +68,6 @@ class RawDatabase {
 public:
     // Read-only unless writable is asked for.
     explicit RawDatabase(const QString& file, bool writable = false);
-    RawDatabase(const QString&, Connection& c);
     ~RawDatabase();
     RawDatabase(const RawDatabase&) = delete;
     RawDatabase& operator=(const RawDatabase&) = delete;
@@ -76,7 +75,6 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
-    bool own_ = true;
 };
 
 // One prepared statement of the raw connection, run again with new values.

@@ -7,12 +7,10 @@
 // The demo database is made once per run in a temporary folder, which also holds the run's own
 // settings and odbc.ini, so that the machine's settings play no part.
 
-#include "Application.h"
 #include "BenchSupport.h"
 #include "CustomerDialog.h"
 #include "DataSet.h"
 #include "DataSetGrid.h"
-#include "FormatSettings.h"
 #include "Main.h"
 #include "SqlStatement.h"
 
@@ -26,7 +24,6 @@
 #include <cstdio>
 #include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 namespace {
@@ -344,27 +341,13 @@ void registerBenchmarks(int wholeList)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    Application application(argc, argv);
-    setFixedFormats();
-    std::vector<char*> arguments = withRunDefaults(argc, argv);
-    int count = static_cast<int>(arguments.size()) - 1;
-    benchmark::Initialize(&count, arguments.data());
-    if (benchmark::ReportUnrecognizedArguments(count, arguments.data()))
-        return 1;
-    try {
+    return benchmarkMain(argc, argv, "bench_lists", [] {
         Environment shared;
         environment = &shared;
         reportListMemory();
         registerBenchmarks(shared.list(0).recordCount());
-        RatioReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        benchmark::Shutdown();
+        runRegistered();
         environment = nullptr;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "bench_lists: %s\n", error.what());
-        return 1;
-    }
-    std::printf("peak memory (VmHWM): %.1f MiB\n", mebibytes(statusKiB("VmHWM")));
-    return 0;
+        std::printf("peak memory (VmHWM): %.1f MiB\n", mebibytes(statusKiB("VmHWM")));
+    });
 }
