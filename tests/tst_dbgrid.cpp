@@ -394,6 +394,29 @@ private slots:
         QCOMPARE(w.rows(), QStringList({"CODICE-LUNGO-17X//0"}));
     }
 
+    // A cell that is entered has its text selected: typing replaces it, also on a new row that starts with
+    // a default, as a new line starts with the last article.
+    void typingReplacesTheTextOfTheCellEntered()
+    {
+        GridWindow w;
+        w.fill({"A1"});
+        QVERIFY(w.show());
+        w.grid->setSelectedIndex(QuantityColumn);
+        w.type(QStringLiteral("3"));
+        w.grid->setSelectedIndex(ItemColumn);
+        w.type(QStringLiteral("b2"));
+        w.key(Qt::Key_Tab);
+        QCOMPARE(w.rows(), QStringList({"B2//3"}));
+
+        GridWindow empty;
+        empty.table.onNewRecord = [](MemTable& t) { t.fieldByName(QStringLiteral("A_ITEM_ID")).setAsString(QStringLiteral("CAM")); };
+        QVERIFY(empty.show());
+        empty.type(QStringLiteral("ef"));
+        empty.key(Qt::Key_Tab);
+        QCOMPARE(empty.editorText(), QString());
+        QCOMPARE(empty.table.fieldByName(QStringLiteral("A_ITEM_ID")).asString(), QStringLiteral("EF"));
+    }
+
     void textThatIsNoNumberIsReportedAndStaysInTheCell()
     {
         GridWindow w;

@@ -596,6 +596,8 @@ void DBGrid::loadEditor()
     const bool sizedText = field && field->kind() == FieldKind::Text && field->size() > 0;
     editor_->setMaxLength(sizedText ? field->size() : unlimitedEditorLength);
     editor_->setText(field && hasRow ? field->editText() : QString());
+    // A cell that is entered has its text selected, so that typing replaces it.
+    editor_->selectAll();
     editor_->setReadOnly(!isColumnEditable(selectedColumn_));
     if (selectedColumn_ < columns_.size()) {
         editor_->setAlignment(field && field->isNumeric() ? Qt::AlignRight : Qt::AlignLeft);

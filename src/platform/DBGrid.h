@@ -4,6 +4,7 @@
 // entry's one-column grid). Numbers are shown through their field's display format.
 //
 // Editing:
+// - A cell that is entered has its text selected, so that typing replaces it.
 // - Typing into the editor puts the table into edit state; typing into an empty grid, which shows no
 //   editor, appends its first row and types there. The
 //   typed text reaches the field through MemField::setText (so through the field's set-text event) when
