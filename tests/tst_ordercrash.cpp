@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QThread>
 #include <QXmlStreamReader>
 
 #include <unistd.h>
@@ -514,61 +515,89 @@ private:
         QProcess child;
         child.setProgram(QCoreApplication::applicationFilePath());
         child.setArguments({QString::fromLatin1(childFlag), folder, QString::number(random.generate())});
-        child.setStandardErrorFile(folder + QStringLiteral("/child.err"), QIODevice::Append);
+        child.setStandardErrorFile(childErrorFile());
         child.start();
         if (!child.waitForStarted(60000)) {
-            reported.faults.append(QStringLiteral("child %1 did not start").arg(index));
+            fault(QStringLiteral("child %1 did not start").arg(index));
             return false;
         }
         reported.lastPhase = QStringLiteral("start-up");
-        // Half of the kills follow a phase of a chosen kind (its first to third time, plus up to 20 ms),
-        // the other half come at a random time after the child is ready (up to 0.8 s).
-        const bool afterPhase = random.bounded(2) == 0;
-        const QString phase = phases[random.bounded(static_cast<int>(std::size(phases)))];
-        int phasesToSee = static_cast<int>(random.bounded(1, 4));
-        std::optional<QDeadlineTimer> killAt;
-        QString trigger = afterPhase ? QStringLiteral("after ") + phase : QStringLiteral("after a delay");
-        // A phase that does not come within a minute (a run that never confirms) is given up.
-        const QDeadlineTimer giveUp(afterPhase ? 60000 : 600000);
-        QByteArray pending;
-        while (child.state() != QProcess::NotRunning) {
-            if (killAt && killAt->hasExpired())
-                break;
-            if (giveUp.hasExpired()) {
-                trigger = QStringLiteral("given up");
-                break;
-            }
-            child.waitForReadyRead(killAt ? std::max<qint64>(killAt->remainingTime(), 0) : 100);
-            pending += child.readAllStandardOutput();
-            for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1)) {
-                const QString line = QString::fromUtf8(pending.left(end));
-                reported.take(line);
-                if (line == u"READY" && !afterPhase)
-                    killAt = QDeadlineTimer(random.bounded(800));
-                if (afterPhase && !killAt && line.startsWith(QStringLiteral("PHASE ") + phase)
-                    && --phasesToSee == 0)
-                    killAt = QDeadlineTimer(random.bounded(21));
-            }
-        }
+        const QString trigger = followUntilKill(child);
         const bool killed = child.state() != QProcess::NotRunning;
         if (killed) {
             child.kill();
             child.waitForFinished(-1);
         } else if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
-            reported.faults.append(QStringLiteral("child %1 ended with %2; see child.err:\n").arg(index).arg(child.exitCode())
-                                   + QString::fromLocal8Bit(contentOf(folder + QStringLiteral("/child.err")).right(4000)));
+            fault(QStringLiteral("child %1 ended with %2").arg(index).arg(child.exitCode()) + childErrors());
         }
-        // What it reported before it died counts.
-        pending += child.readAllStandardOutput();
-        for (const QByteArray& line : pending.split('\n')) {
-            if (!line.isEmpty())
-                reported.take(QString::fromUtf8(line));
-        }
+        // What it reported before it died counts; a line it was still writing does not.
+        child.waitForReadyRead(0);
+        takeReported(child);
+        unread.clear();
+        const QByteArray errors = contentOf(childErrorFile());
+        if (errors.contains("runtime error") || errors.contains("Sanitizer"))
+            fault(QStringLiteral("child %1 had a sanitizer report").arg(index) + childErrors());
         if (killed) {
             ++killsByMoment[reported.lastPhase];
             ++killsByTrigger[trigger];
         }
         return killed;
+    }
+
+    // Reads the child's reports until the moment chosen for the kill and tells how it was chosen. Half
+    // of the kills follow a phase of a chosen kind (its first to third time, plus up to 20 ms), the
+    // other half come at a random time after the child is ready (up to 0.8 s).
+    QString followUntilKill(QProcess& child)
+    {
+        const bool afterPhase = random.bounded(2) == 0;
+        const QString phase = QString::fromLatin1(phases[random.bounded(static_cast<int>(std::size(phases)))]);
+        int phasesToSee = static_cast<int>(random.bounded(1, 4));
+        std::optional<QDeadlineTimer> killAt;
+        // A phase that does not come within a minute is given up; a child silent for two is stuck.
+        const QDeadlineTimer giveUp(60000);
+        QDeadlineTimer silence(120000);
+        while (child.state() != QProcess::NotRunning) {
+            if (killAt && killAt->hasExpired())
+                return QStringLiteral("after a delay");
+            if (afterPhase && giveUp.hasExpired())
+                return QStringLiteral("given up");
+            if (silence.hasExpired()) {
+                fault(QStringLiteral("the child reported nothing for two minutes") + childErrors());
+                return QStringLiteral("stuck");
+            }
+            child.waitForReadyRead(killAt ? std::max<qint64>(killAt->remainingTime(), 0) : 100);
+            const QStringList lines = takeReported(child);
+            if (!lines.isEmpty())
+                silence = QDeadlineTimer(120000);
+            for (const QString& line : lines) {
+                if (!afterPhase && line == u"READY") {
+                    killAt = QDeadlineTimer(random.bounded(800));
+                } else if (afterPhase && line.startsWith(QStringLiteral("PHASE ") + phase) && --phasesToSee == 0) {
+                    QThread::usleep(random.bounded(20000));
+                    return QStringLiteral("after ") + phase;
+                }
+            }
+        }
+        return QStringLiteral("none");
+    }
+
+    // The whole lines the child has written so far, each taken into what was reported.
+    QStringList takeReported(QProcess& child)
+    {
+        unread += child.readAllStandardOutput();
+        QStringList lines;
+        for (qsizetype end; (end = unread.indexOf('\n')) >= 0; unread.remove(0, end + 1)) {
+            lines.append(QString::fromUtf8(unread.left(end)));
+            reported.take(lines.last());
+        }
+        return lines;
+    }
+
+    QString childErrorFile() const { return folder + QStringLiteral("/child.err"); }
+
+    QString childErrors() const
+    {
+        return QStringLiteral("; its errors:\n") + QString::fromLocal8Bit(contentOf(childErrorFile()).right(6000));
     }
 
     void checkAfterDeath()
@@ -741,6 +770,7 @@ private:
                                              "header-save", "confirm", "xml-copy", "settings-write"};
 
     QRandomGenerator random;
+    QByteArray unread;
     QString folder;
     QString database;
     Reported reported;
