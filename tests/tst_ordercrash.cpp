@@ -46,6 +46,8 @@ struct TypedArticle {
 };
 const TypedArticle typedArticles[] = {{"AB", ""},   {"CD", ""},   {"EF", ""},   {"GH", ""},  {"CAM", "R"},
                                       {"CAM", "B"}, {"CAM", "V"}, {"MAG", "S"}, {"MAG", "M"}, {"MAG", "L"}};
+// The invoice discount of the customer.
+constexpr double invoiceDiscount = 0.05;
 // Lines per order beyond which the run deletes rather than adds.
 constexpr int fullOrder = 7;
 
@@ -449,12 +451,11 @@ private:
     void checkShownTotals(const QString& order, double subtotal, double total)
     {
         const double expected = subtotalOf(order);
-        if (std::abs(subtotal - expected) > 0.005 || std::abs(total - expected * 0.95) > 0.005)
-            faults.append(QStringLiteral("reopened order %1 shows %2 / %3, its lines make %4 / %5")
-                              .arg(order, number(subtotal), number(total), number(expected), number(expected * 0.95)));
+        if (std::abs(subtotal - expected) > 0.005 || std::abs(total - expected * (1 - invoiceDiscount)) > 0.005)
+            faults.append(QStringLiteral("reopened order %1 shows %2 / %3, its lines make %4")
+                              .arg(order, number(subtotal), number(total), number(expected)));
     }
 
-public:
     CopyLines copyLines(const QString& order) const
     {
         CopyLines due;
@@ -661,8 +662,9 @@ private:
             const QString& order = columns[0];
             const double lines = reported.subtotalOf(order);
             const double subtotal = columns[1].toDouble();
-            if (std::abs(subtotal - lines) > 0.005 || std::abs(columns[2].toDouble() - subtotal * 0.05) > 0.005
-                || std::abs(columns[3].toDouble() - subtotal * 0.95) > 0.005)
+            const double discount = subtotal * invoiceDiscount;
+            if (std::abs(subtotal - lines) > 0.005 || std::abs(columns[2].toDouble() - discount) > 0.005
+                || std::abs(columns[3].toDouble() - (subtotal - discount)) > 0.005)
                 fault(QStringLiteral("order %1 holds totals %2 / %3 / %4, its lines make %5")
                           .arg(order, columns[1], columns[2], columns[3], number(lines)));
             const Header expected = reported.headers.value(order);
