@@ -17,4 +17,5 @@ if [ "$build" = build-asan ]; then
   export ASAN_OPTIONS=fast_unwind_on_malloc=0 UBSAN_OPTIONS=print_stacktrace=1
   export LSAN_OPTIONS=suppressions=$top/tests/lsan.supp
 fi
-QT_QPA_PLATFORM=offscreen QA_SOURCE_DIR=$top exec "$top/$build/tests/tst_ordercrash"
+# QtTest would stop a test function after five minutes.
+QTEST_FUNCTION_TIMEOUT=86400000 QT_QPA_PLATFORM=offscreen QA_SOURCE_DIR=$top exec "$top/$build/tests/tst_ordercrash"

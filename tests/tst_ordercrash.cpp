@@ -139,7 +139,7 @@ private:
         } else {
             report(QStringLiteral("PHASE reopen ") + cart);
         }
-        whenModalShown([this, cart](QWidget* window) { enterInto(*static_cast<TOrderForm*>(window), !cart.isEmpty()); },
+        whenModalShown([this, cart](QWidget* window) { enterOrReport(*static_cast<TOrderForm*>(window), !cart.isEmpty()); },
                        600000);
         mainForm.showOrderForm(cart, &customer, false, mainForm.getDatabaseType(), nullptr);
         // The copy of a reopened order is written as the window closes; a new order has no id to copy yet.
@@ -153,6 +153,20 @@ private:
                                              "select a_order_id from t_order where a_user_id = '" + user
                                                  + "' and a_order_type = '1' order by a_order_id desc");
         return carts.value(0);
+    }
+
+    // Whatever goes wrong is reported, and the window closed, so that the run goes on to the kill.
+    void enterOrReport(TOrderForm& form, bool reopened)
+    {
+        try {
+            enterInto(form, reopened);
+        } catch (const std::exception& error) {
+            report(QStringLiteral("FAULT ") + QString::fromLocal8Bit(error.what()));
+        }
+        if (!form.isHidden()) {
+            report(QStringLiteral("FAULT the window stayed open"));
+            press(&form, "CancelBitBtn");
+        }
     }
 
     void enterInto(TOrderForm& form, bool reopened)
@@ -184,9 +198,13 @@ private:
         report(QStringLiteral("PHASE typing ") + order);
         grid->setFocus();
         MemTable& lines = form.LineItemMemTable;
+        // Down on the last line starts a new one; an empty grid gets its first line as the line
+        // commands start it.
         if (lines.rowCountShown() > 0) {
             lines.last();
             QTest::keyClick(grid, Qt::Key_Down);
+        } else {
+            lines.append();
         }
         typeInto(0, QString::fromLatin1(article->item));
         if (*article->variant)
@@ -254,8 +272,6 @@ private:
         }
         if (form.result() == QDialog::Accepted && noNewBox())
             report((confirm ? QStringLiteral("CONFIRMED ") : QStringLiteral("SAVED ")) + order + u' ' + comment);
-        if (!form.isHidden())
-            report(QStringLiteral("FAULT the window stayed open"));
         // A reopened order's copy follows at once.
         report(QStringLiteral("PHASE xml-copy ") + order);
     }
