@@ -374,6 +374,33 @@ private slots:
         QVERIFY(query.param(QStringLiteral("missing")).isNull());
     }
 
+    // A line and the order totals that follow from it are stored together: when the totals cannot be
+    // stored, neither is the line (nor its deletion), so that no crash can leave them apart.
+    void lineAndTotalsAreStoredTogether_data()
+    {
+        QTest::addColumn<bool>("deleting");
+        QTest::newRow("post") << false;
+        QTest::newRow("deletion") << true;
+    }
+    void lineAndTotalsAreStoredTogether()
+    {
+        QFETCH(bool, deleting);
+        open(QStringLiteral("O1"));
+        execute({"create trigger refuse before update of a_subtotal on t_order begin select raise(abort, 'no totals'); end"});
+        MemTable& lines = form->LineItemMemTable;
+        lines.first();
+        if (deleting) {
+            component<QAction>(form.get(), "deleteRowBitBtn")->trigger();
+        } else {
+            lines.edit();
+            setLine({{"A_QUANTITY", 9.0}, {"A_TOTAL", 90.0}});
+            lines.post();
+        }
+        QVERIFY(boxText(0).startsWith(QStringLiteral("La riga dell'articolo ART1 non e' stata")));
+        QVERIFY(boxText(0).contains(QStringLiteral("no totals")));
+        QCOMPARE(stored("select a_quantity, a_total from t_lineitem where a_lineitem_id = 11"), QStringList({"2|17.1"}));
+    }
+
     void failedLineWriteIsToldAndTheWindowKeepsTheLine()
     {
         open(QStringLiteral("O1"));

@@ -205,20 +205,24 @@ private slots:
         QTEST(storedHeader(), "header");
     }
 
-    // Totals whose recalculation failed after their line was stored are recalculated by Cancel, so that
-    // the stored order never keeps totals other than those of its lines.
-    void cancelRecalculatesTotalsThatFailed()
+    // A line is stored with its totals or not at all: when the totals cannot be stored, the line is not
+    // either, and Cancel stores both once they can be, so that the stored order never keeps totals other
+    // than those of its lines.
+    void cancelStoresALineWhoseTotalsFailed()
     {
         executeOn(services->connection(),
                   {"create trigger refuse before update on t_order begin select raise(abort, 'locked'); end"});
         form->LineItemMemTable.first();
         typeInto(quantityColumn, QStringLiteral("12"));
         QVERIFY(post());
-        QCOMPARE(takeBoxes(), QStringList({totalsNotStored + "locked Unable to fetch row"}));
-        QCOMPARE(storedLines(), QStringList({"11|AB||12|30"}));
+        QCOMPARE(takeBoxes(), QStringList({lineNotStored("AB") + "\nlocked Unable to fetch row",
+                                           totalsNotStored + "locked Unable to fetch row"}));
+        QCOMPARE(storedLines(), storedBefore);
+        QCOMPARE(storedHeader(), headerBefore);
         executeOn(services->connection(), {"drop trigger refuse"});
         component<QPushButton>(form.get(), "CancelBitBtn")->click();
         QCOMPARE(takeBoxes(), QStringList());
+        QCOMPARE(storedLines(), QStringList({"11|AB||12|30"}));
         QCOMPARE(storedHeader(), QStringList({"-|1|30|30"}));
     }
 

@@ -815,6 +815,9 @@ private slots:
         QTest::addColumn<QVariant>("invoiceDiscount");
         QTest::addColumn<QVariantList>("totals");
         QTest::newRow("invoice discount") << QList<double>{150, 50} << QVariant(3) << QVariantList{200, 6, 194};
+        // Whole numbers in the database: the discount keeps its decimals.
+        QTest::newRow("whole goods total and percentage") << QList<double>{151} << QVariant(5)
+                                                          << QVariantList{151, 7.55, 143.45};
         QTest::newRow("no invoice discount") << QList<double>{200} << QVariant() << QVariantList{200, 0, 200};
         QTest::newRow("no line") << QList<double>{} << QVariant(3) << QVariantList{0, 0, 0};
     }

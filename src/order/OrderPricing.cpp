@@ -179,7 +179,7 @@ const QString orderTotalStatements[] = {
     QStringLiteral("update t_order set a_subtotal = ( select coalesce(sum(a_total), 0) from t_lineitem where "
                    "a_order_id = :OID) where a_order_id = :OID2 "),
     QStringLiteral("update t_order set A_INVOICE_DISCOUNT_TOTAL = (a_subtotal * coalesce(a_invoice_discount_perc,0) "
-                   "/ 100) where a_order_id = :OID "),
+                   "/ 100.0) where a_order_id = :OID "),
     QStringLiteral("update t_order set a_total = a_subtotal - A_INVOICE_DISCOUNT_TOTAL where a_order_id = :OID "),
 };
 
@@ -391,13 +391,7 @@ bool OrderPricing::recalculateOrderTotal(const QString& orderId)
     Connection& connection = mainForm.connection();
     try {
         connection.beginTransaction();
-        for (const QString& statement : orderTotalStatements) {
-            RecalculateOrderTotalADOQuery.close();
-            RecalculateOrderTotalADOQuery.setSql(statement);
-            for (const QString& name : RecalculateOrderTotalADOQuery.parameterNames())
-                RecalculateOrderTotalADOQuery.setParam(name, orderId);
-            RecalculateOrderTotalADOQuery.execSql();
-        }
+        storeOrderTotals(orderId);
         connection.commit();
         return true;
     } catch (const DatabaseError& error) {
@@ -406,5 +400,16 @@ bool OrderPricing::recalculateOrderTotal(const QString& orderId)
         messageBox(_("Errore nel ricalcolo dell' ordine:\n") + error.message(), QStringLiteral("Errore"),
                    MsgIcon::Warning, {MsgOk});
         return false;
+    }
+}
+
+void OrderPricing::storeOrderTotals(const QString& orderId)
+{
+    for (const QString& statement : orderTotalStatements) {
+        RecalculateOrderTotalADOQuery.close();
+        RecalculateOrderTotalADOQuery.setSql(statement);
+        for (const QString& name : RecalculateOrderTotalADOQuery.parameterNames())
+            RecalculateOrderTotalADOQuery.setParam(name, orderId);
+        RecalculateOrderTotalADOQuery.execSql();
     }
 }

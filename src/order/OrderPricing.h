@@ -85,6 +85,9 @@ public:
     // lines, in one transaction. On failure the transaction is rolled back before the warning is shown,
     // and false is returned; either way the caller rereads the header.
     bool recalculateOrderTotal(const QString& orderId);
+    // The same statements inside the caller's transaction, so that a change of the lines and the
+    // totals that follow from it are stored together; throws DatabaseError.
+    void storeOrderTotals(const QString& orderId);
 
     const PriceList& priceList() const { return priceList_; }
     const DiscountList& discountList() const { return discountList_; }

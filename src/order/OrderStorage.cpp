@@ -1,5 +1,6 @@
 // The order window's writes: each posted line, each deleted line and the header, every one in a
-// transaction of its own; and the line events that drive them.
+// transaction of its own (a line's with the order totals that follow from it); and the line events
+// that drive them.
 
 #include "Order.h"
 
@@ -117,6 +118,8 @@ int TOrderForm::saveLineItem()
         for (const auto& [param, name] : lineNumberParams)
             setFloatParam(TmpADOQuery, text(param), getFloatField(line, text(name)));
         requireWritten(TmpADOQuery.execSql());
+        // The totals go with the line: a crash between two transactions would leave them stale.
+        pricing.storeOrderTotals(orderId);
         connection.commit();
         return 0;
     } catch (const std::exception& error) {
@@ -152,6 +155,7 @@ int TOrderForm::deleteLineItem()
         TmpADOQuery.setParam(QStringLiteral("lid"), lineId);
         TmpADOQuery.setParam(QStringLiteral("uid"), userId);
         TmpADOQuery.execSql();
+        pricing.storeOrderTotals(orderId);
         connection.commit();
         return 0;
     } catch (const std::exception& error) {
