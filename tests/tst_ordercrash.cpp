@@ -198,13 +198,10 @@ private:
         report(QStringLiteral("PHASE typing ") + order);
         grid->setFocus();
         MemTable& lines = form.LineItemMemTable;
-        // Down on the last line starts a new one; an empty grid gets its first line as the line
-        // commands start it.
+        // Down on the last line starts a new one; in an empty grid typing starts the first.
         if (lines.rowCountShown() > 0) {
             lines.last();
             QTest::keyClick(grid, Qt::Key_Down);
-        } else {
-            lines.append();
         }
         typeInto(0, QString::fromLatin1(article->item));
         if (*article->variant)
