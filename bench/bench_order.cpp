@@ -5,10 +5,9 @@
 // The database is made once per run in a test fixture's private folder, so that the machine's settings
 // play no part.
 
-#include "Application.h"
+#include "BenchSupport.h"
 #include "DataSet.h"
 #include "FakeMainServices.h"
-#include "FormatSettings.h"
 #include "Order.h"
 #include "TestSupport.h"
 
@@ -18,7 +17,6 @@
 
 #include <QCoreApplication>
 
-#include <cstdio>
 #include <memory>
 #include <stdexcept>
 
@@ -157,25 +155,14 @@ void BM_OrderQueries(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QA_SOURCE_DIR", QA_SOURCE_DIR);
-    Application application(argc, argv);
-    setFixedFormats();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    try {
+    return benchmarkMain(argc, argv, "bench_order", [] {
         Environment shared;
         environment = &shared;
         benchmark::RegisterBenchmark("BM_RawSqliteRead", BM_RawSqliteRead)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_OrderQueries", BM_OrderQueries)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("BM_OpenOrderWindow", BM_OpenOrderWindow)->Unit(benchmark::kMillisecond);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        runRegistered();
         environment = nullptr;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "bench_order: %s\n", error.what());
-        return 1;
-    }
-    return 0;
+    });
 }

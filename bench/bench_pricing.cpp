@@ -5,17 +5,16 @@
 // The database is made once per run, in a temporary folder that also holds the run's own settings and
 // odbc.ini: the schema script, then rules and price scales from a seeded generator.
 
+#include "BenchSupport.h"
 #include "DataSet.h"
 #include "Dataobjects.h"
 #include "FakeMainServices.h"
-#include "FormatSettings.h"
 #include "OrderPricing.h"
 #include "TestSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QCoreApplication>
 #include <QDate>
 
 #include <cstdio>
@@ -453,24 +452,13 @@ void registerBenchmarks()
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QA_SOURCE_DIR", QA_SOURCE_DIR);
-    QCoreApplication application(argc, argv);
-    setFixedFormats();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    try {
+    return benchmarkMain(argc, argv, "bench_pricing", [] {
         Environment shared;
         environment = &shared;
         reportRowsPerQuery();
         registerBenchmarks();
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        runRegistered();
         environment = nullptr;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "bench_pricing: %s\n", error.what());
-        return 1;
-    }
-    return 0;
+    });
 }

@@ -5,11 +5,9 @@
 // The demo database is made once per run in a temporary folder, which also holds the run's own
 // settings and odbc.ini, so that the machine's settings play no part.
 
-#include "Application.h"
 #include "BenchSupport.h"
 #include "DataSet.h"
 #include "DataSetGrid.h"
-#include "FormatSettings.h"
 #include "Main.h"
 #include "ProductSearchDialog.h"
 
@@ -197,23 +195,12 @@ void registerBenchmarks()
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    Application application(argc, argv);
-    setFixedFormats();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    try {
+    return benchmarkMain(argc, argv, "bench_search", [] {
         Environment shared;
         environment = &shared;
         registerBenchmarks();
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        runRegistered();
         environment = nullptr;
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "bench_search: %s\n", error.what());
-        return 1;
-    }
-    std::printf("peak memory (VmHWM): %.1f MiB\n", mebibytes(statusKiB("VmHWM")));
-    return 0;
+        std::printf("peak memory (VmHWM): %.1f MiB\n", mebibytes(statusKiB("VmHWM")));
+    });
 }
