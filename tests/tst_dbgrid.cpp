@@ -359,16 +359,21 @@ private slots:
         w.key(Qt::Key_End);
         w.type(QStringLiteral("a5"));
         QCOMPARE(w.editorText(), QStringLiteral("05"));
-        // A refused character hands the typed text over, as the window may act on it.
-        w.type(QStringLiteral(","));
-        QCOMPARE(w.editorText(), QStringLiteral("5"));
-        QVERIFY(!w.grid->isEditorModified());
+        // A refused character changes nothing: the typed text stays in the cell, not handed over, and
+        // typing goes on after it. Either decimal mark is taken; the field decides when the text is
+        // handed over.
+        w.type(QStringLiteral("q"));
+        QCOMPARE(w.editorText(), QStringLiteral("05"));
+        QVERIFY(w.grid->isEditorModified());
+        QCOMPARE(w.rows(), QStringList({"A1//0"}));
+        w.type(QStringLiteral(".5"));
+        QCOMPARE(w.editorText(), QStringLiteral("05.5"));
         w.grid->setSelectedIndex(DescriptionColumn);
         QVERIFY(w.grid->cellEditor()->isReadOnly());
         w.type(QStringLiteral("zz"));
         w.grid->setSelectedIndex(NetColumn);
         w.type(QStringLiteral("1"));
-        QCOMPARE(w.rows(), QStringList({"A1//5"}));
+        QCOMPARE(w.rows(), QStringList({"A1//5.5"}));
         QVERIFY(w.table.fieldByName(QStringLiteral("A_ITEM_DESCRIPTION")).isNull());
 
         // A hidden column or an index outside the columns is not selected.

@@ -10,6 +10,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 // A line table as the order window has it, with every event writing what happens into a log.
@@ -464,6 +466,49 @@ private slots:
         QVERIFY(t.log.isEmpty());
         t.field("A_ITEM_ID").setAsString(QStringLiteral("no"));
         QVERIFY_THROWS_EXCEPTION(ConvertError, t.field("A_ITEM_ID").asFloat());
+    }
+
+    // A decimal field holds finite numbers only, and with a precision no more digits than it allows,
+    // its decimals included: anything else is refused as it was given, nothing written, no event.
+    void numbersTheFieldCannotHoldAreRefused_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("written");
+        QTest::addColumn<QString>("refusal");
+        const QString limited = QStringLiteral("A_QUANTITY");
+        QTest::newRow("largest with ten digits") << limited << QVariant(999999.9999) << "";
+        QTest::newRow("negative largest") << limited << QVariant(-999999.9999) << "";
+        QTest::newRow("seven integer digits") << limited << QVariant(1000000.0) << "'1000000'";
+        QTest::newRow("rounds up to seven") << limited << QVariant(999999.99995) << "'999999.99995'";
+        QTest::newRow("text beyond the precision") << limited << QVariant(QStringLiteral("1e308")) << "'1e308'";
+        QTest::newRow("no precision: large") << "A_PRICE" << QVariant(1e20) << "";
+        QTest::newRow("infinity") << "A_PRICE" << QVariant(std::numeric_limits<double>::infinity()) << "'inf'";
+        QTest::newRow("not a number") << "A_PRICE" << QVariant(std::numeric_limits<double>::quiet_NaN()) << "'nan'";
+    }
+    void numbersTheFieldCannotHoldAreRefused()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, written);
+        QFETCH(QString, refusal);
+        LoggedTable t;
+        t.field("A_QUANTITY").setPrecision(10);
+        t.table.append();
+        MemField& target = t.table.fieldByName(field);
+        target.setAsFloat(5);
+        t.log.clear();
+        if (refusal.isEmpty()) {
+            target.setValue(written);
+            QCOMPARE(target.value(), written);
+            return;
+        }
+        try {
+            target.setValue(written);
+            QFAIL("not refused");
+        } catch (const ConvertError& error) {
+            QCOMPARE(error.message(), refusal + QStringLiteral(" non è un valore in virgola mobile valido"));
+        }
+        QCOMPARE(target.asFloat(), 5.0);
+        QVERIFY(t.log.isEmpty());
     }
 
     void typedTextGoesThroughTheSetTextEvent()

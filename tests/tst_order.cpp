@@ -11,6 +11,8 @@
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QDate>
 #include <QPushButton>
 #include <QTest>
@@ -229,17 +231,67 @@ private slots:
         window.OrderADOQuery.setSql(QStringLiteral("select * from no_such_table where a_order_id = :OID"));
         window.show();
         QCOMPARE(fixture->boxes.texts(), QStringList({loadError}));
+        QVERIFY(services->logLines.last().startsWith(QStringLiteral("TOrderForm::loadOrder ")));
         QVERIFY(window.isReadOnly());
         QCOMPARE(window.LineItemMemTable.recordCount(), 3);
     }
 
-    void unreadableLinesLeaveTheHeader()
+    // Lines that cannot be read, in full or one value of one line, are treated as an unreadable header:
+    // the agent is told, the log says why, and the window is locked, so nothing is written over what
+    // could not be read. The other lines and the customer are shown; an unreadable value is shown empty.
+    void unreadableLinesLockTheWindow_data()
     {
-        execute({"alter table t_lineitem rename to t_lineitem_old"});
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("receipt date empty")
+            << "update t_lineitem set a_expected_receipt_date = '' where a_lineitem_id = 12"
+            << "TOrderForm::openOrder O1: 12 A_EXPECTED_RECEIPT_DATE: '' non è una data e ora valida"
+            << QStringList({"11|2026-04-15|2", "12||1", "13||3"});
+        QTest::newRow("receipt date no date")
+            << "update t_lineitem set a_expected_receipt_date = 'n/a' where a_lineitem_id = 11"
+            << "TOrderForm::openOrder O1: 11 A_EXPECTED_RECEIPT_DATE: 'n/a' non è una data e ora valida"
+            << QStringList({"11||2", "12||1", "13||3"});
+        QTest::newRow("quantity beyond ten digits")
+            << "update t_lineitem set a_quantity = 1e308 where a_lineitem_id = 13"
+            << "TOrderForm::openOrder O1: 13 A_QUANTITY: '1E308' non è un valore in virgola mobile valido"
+            << QStringList({"11|2026-04-15|2", "12||1", "13||"});
+        QTest::newRow("line query fails") << "alter table t_lineitem rename to t_lineitem_old"
+                                          << "TOrderForm::openOrder O1: " << QStringList();
+    }
+    void unreadableLinesLockTheWindow()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, logged);
+        QFETCH(QStringList, lines);
+        execute({setup});
+        const QString lineRows = QStringLiteral("select * from t_lineitem order by a_lineitem_id");
+        const bool linesReadable = !lines.isEmpty();
+        const QStringList storedLines = linesReadable ? stored(lineRows) : QStringList();
         open(QStringLiteral("O1"));
-        QCOMPARE(fixture->boxes.boxes.size(), 0);
-        QCOMPARE(form->LineItemMemTable.rowCountShown(), 0);
-        QCOMPARE(form->OrderMemTable.asString(QStringLiteral("A_NAME")), QStringLiteral("Delta Srl"));
+
+        QCOMPARE(fixture->boxes.texts(), QStringList({loadError}));
+        QVERIFY2(services->logLines.last().startsWith(logged), qPrintable(services->logLines.join(u'\n')));
+        QVERIFY(form->isReadOnly());
+        QVERIFY(component<DBGrid>(form.get(), "OrderDBGrid")->isReadOnly());
+        MemTable& shown = form->LineItemMemTable;
+        QStringList read;
+        for (shown.first(); !shown.eof(); shown.next())
+            read << QStringList({shown.asString(QStringLiteral("A_LINEITEM_ID")),
+                                 shown.fieldByName(QStringLiteral("A_EXPECTED_RECEIPT_DATE")).asDateTime().date().toString(Qt::ISODate),
+                                 shown.asString(QStringLiteral("A_QUANTITY"))})
+                        .join(u'|');
+        QCOMPARE(read, lines);
+        QCOMPARE(component<DBEdit>(form.get(), "NameDBEdit")->text(), QStringLiteral("Delta Srl"));
+        QCOMPARE(component<DBEdit>(form.get(), "PhoneDBEdit")->text(), QStringLiteral("02 123456"));
+
+        // Closing with OK writes nothing back.
+        const QStringList header = stored("select * from t_order where a_order_id = 'O1'");
+        component<QPushButton>(form.get(), "OkBitBtn")->click();
+        QCOMPARE(form->result(), 1);
+        QCOMPARE(stored("select * from t_order where a_order_id = 'O1'"), header);
+        if (linesReadable)
+            QCOMPARE(stored(lineRows), storedLines);
     }
 
     // Lines.
@@ -570,6 +622,47 @@ private slots:
         QTest::keyClick(grid, Qt::Key_Escape);
         QCOMPARE(form->result(), 2);
         QVERIFY(!form->isVisible());
+    }
+
+    // Pasting at the typed-length limit of a comment keeps whole characters only: an emoji or an accented
+    // letter that does not fit is left out, never stored in half.
+    void pastingAtTheCommentLimitKeepsWholeCharacters_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("before");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("kept");
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+        const QString accented = QStringLiteral("e") + QChar(0x0301);
+        QTest::newRow("emoji at 750") << "CommentDBMemo" << "a_comment" << 749 << emoji << "";
+        QTest::newRow("emoji that fits") << "CommentDBMemo" << "a_comment" << 748 << emoji + u'x' << emoji;
+        QTest::newRow("text before the emoji") << "CommentDBMemo" << "a_comment" << 747 << "ab" + emoji << "ab";
+        QTest::newRow("accent at 750") << "CommentDBMemo" << "a_comment" << 749 << accented << "";
+        QTest::newRow("payment comment, emoji at 250")
+            << "PaymentCommentDBEdit" << "a_payment_comment" << 249 << emoji << "";
+        QTest::newRow("payment comment, text before the emoji")
+            << "PaymentCommentDBEdit" << "a_payment_comment" << 247 << "ab" + emoji << "ab";
+    }
+    void pastingAtTheCommentLimitKeepsWholeCharacters()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, column);
+        QFETCH(int, before);
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        open(QStringLiteral("O1"));
+        auto* edit = form->findChild<QWidget*>(control);
+        QVERIFY(edit);
+        edit->setFocus();
+        const QString typed(before, u'a');
+        for (const QString& text : {typed, pasted}) {
+            QApplication::clipboard()->setText(text);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        }
+        component<QPushButton>(form.get(), "OkBitBtn")->click();
+        QCOMPARE(form->result(), 1);
+        QCOMPARE(stored("select " + column + " from t_order where a_order_id = 'O1'"), QStringList({typed + kept}));
     }
 
     void readOnlyWindowWritesNothing()

@@ -9,6 +9,7 @@
 #include "DBGrid.h"
 #include "DataSetGrid.h"
 #include "FakeMainServices.h"
+#include "FormatSettings.h"
 #include "Order.h"
 #include "TestSupport.h"
 
@@ -101,12 +102,7 @@ private slots:
              {makeCode("OLD", "R", "CAM", "B"), makeCode("OLD2", "", "CAM", ""), makeCode("ESA", "X", "CAM", "B"),
               makeCode("ZA", "", "ZC", ""), makeCode("ZC", "", "ZA", ""), makeCode("OLD3", "", "AB", "")})
             services->alternativeCodes.insert(services->alternativeCodes.cend(), alternativeCodeKey(code.getItemId()), code);
-        CustomerObject customer;
-        customer.setCustomerId(QStringLiteral("CL01"));
-        form = std::make_unique<TOrderForm>(QStringLiteral("O1"), services.get(), nullptr, 2, false, customer);
-        form->show();
-        grid = component<DBGrid>(form.get(), "OrderDBGrid");
-        grid->setFocus();
+        openForm(2);
     }
 
     void cleanup()
@@ -114,6 +110,7 @@ private slots:
         form.reset();
         services.reset();
         fixture.reset();
+        setFixedFormats();
     }
 
     // An item without variants is filled from its code alone, in the letter case it is stored in.
@@ -245,25 +242,81 @@ private slots:
         QTEST(line("A_TOTAL"), "total");
     }
 
-    // A quantity typed as text that is no number is refused and the line keeps its quantity; an
-    // emptied quantity takes the pack size; a negative one is taken as typed.
+    // A quantity typed as text that is no number, or too large for ten digits with four decimals, is
+    // refused as typed and the line keeps its quantity; an emptied quantity takes the pack size; a
+    // negative one is taken as typed.
     void typedQuantity_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("quantity");
-        QTest::newRow("no number") << "1e" << "6";
-        QTest::newRow("empty") << "" << "6";
-        QTest::newRow("negative") << "-2" << "-2";
-        QTest::newRow("huge") << "1e12" << "1000000000000";
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("no number") << "1e" << "6" << true;
+        QTest::newRow("empty") << "" << "6" << false;
+        QTest::newRow("negative") << "-2" << "-2" << false;
+        QTest::newRow("largest") << "999999.9999" << "999999.9999" << false;
+        QTest::newRow("seven digits") << "1000000" << "6" << true;
+        QTest::newRow("rounds to seven digits") << "999999.99999" << "6" << true;
+        QTest::newRow("huge") << "1e12" << "6" << true;
+        QTest::newRow("largest double") << "1e308" << "6" << true;
+        QTest::newRow("negative huge") << "-1e7" << "6" << true;
     }
 
     void typedQuantity()
     {
         typeInto(0, "AB");
         QFETCH(QString, typed);
+        QFETCH(bool, refused);
         typeInto(4, typed);
         QTEST(line("A_QUANTITY"), "quantity");
         QVERIFY(form->LineItemMemTable.isEditing());
+        if (refused) {
+            QCOMPARE(fixture->boxes.texts(), QStringList{invalidNumber(typed)});
+            QCOMPARE(grid->cellEditor()->text(), typed);
+            QCOMPARE(grid->selectedIndex(), 4);
+        } else {
+            QVERIFY(fixture->boxes.texts().isEmpty());
+        }
+    }
+
+    // A decimal quantity typed with a comma, as the agents write it, or with a point: 2.5 on every
+    // database kind, or refused as typed where the point is the thousands separator; never another
+    // number. Enter on the quantity stores the line.
+    void decimalQuantity_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("kind 2, comma") << 2 << "2,5" << "2.5|12.5";
+        QTest::newRow("kind 2, point") << 2 << "2.5" << "2.5|12.5";
+        QTest::newRow("kind 2, more digits") << 2 << "12,25" << "12.25|61.25";
+        QTest::newRow("kind 2, two marks") << 2 << "1.234,5" << "";
+        QTest::newRow("kind 0, comma") << 0 << "2,5" << "2.5|12.5";
+        QTest::newRow("kind 1, comma") << 1 << "2,5" << "2.5|12.5";
+        QTest::newRow("kind 0, point") << 0 << "2.5" << "";
+        QTest::newRow("kind 0, two marks") << 0 << "1.234,5" << "";
+    }
+
+    void decimalQuantity()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        openForm(kind);
+        typeInto(0, "CAM");
+        typeInto(1, "B");
+        typeInto(4, typed, false);
+        QTest::keyClick(grid->cellEditor(), Qt::Key_Return);
+        if (stored.isEmpty()) {
+            QCOMPARE(fixture->boxes.texts(), QStringList{invalidNumber(typed)});
+            QCOMPARE(grid->cellEditor()->text(), typed);
+            QCOMPARE(form->LineItemMemTable.fieldByName(QStringLiteral("A_QUANTITY")).asFloat(), 1.0);
+            QCOMPARE(storedLines(), 0);
+        } else {
+            QVERIFY2(fixture->boxes.texts().isEmpty(), qPrintable(fixture->boxes.texts().join(u'\n')));
+            QCOMPARE(storedRows(services->connection(),
+                                QStringLiteral("select cast(a_quantity as text), cast(a_total as text) from t_lineitem")),
+                     QStringList{stored});
+        }
     }
 
     // Before a line is stored: an article must be found and the quantity must not be 0.
@@ -337,6 +390,27 @@ private slots:
     }
 
 private:
+    // The window on the order O1, for the database kind, with the number separators the program sets for
+    // that kind.
+    void openForm(int kind)
+    {
+        form.reset();
+        services->databaseType = kind;
+        formatSettings().decimalSeparator = kind == 2 ? u'.' : u',';
+        formatSettings().thousandSeparator = kind == 2 ? u',' : u'.';
+        CustomerObject customer;
+        customer.setCustomerId(QStringLiteral("CL01"));
+        form = std::make_unique<TOrderForm>(QStringLiteral("O1"), services.get(), nullptr, kind, false, customer);
+        form->show();
+        grid = component<DBGrid>(form.get(), "OrderDBGrid");
+        grid->setFocus();
+    }
+
+    static QString invalidNumber(const QString& typed)
+    {
+        return QStringLiteral("'%1' non è un valore in virgola mobile valido").arg(typed);
+    }
+
     // Types text into a column of the current line (appending one on an empty table) and leaves the cell.
     void typeInto(int column, const QString& text, bool leave = true)
     {

@@ -6,6 +6,7 @@
 #include "Connection.h"
 #include "DBEdit.h"
 #include "DBGrid.h"
+#include "FormatSettings.h"
 #include "MainDefinitions.h"
 #include "MainServices.h"
 #include "MessageBox.h"
@@ -31,6 +32,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -217,7 +219,8 @@ void TOrderForm::buildTables()
     LineItemMemTable.addTextField(QStringLiteral("A_VARIANT_ID"), 10);
     LineItemMemTable.addTextField(QStringLiteral("A_ITEM_DESCRIPTION"), 255);
     LineItemMemTable.addTextField(QStringLiteral("A_VARIANT_DESCRIPTION"), 255);
-    LineItemMemTable.addDecimalField(QStringLiteral("A_QUANTITY"));
+    // Ten digits, four of them decimals: a larger quantity is refused, so no total can overflow.
+    LineItemMemTable.addDecimalField(QStringLiteral("A_QUANTITY")).setPrecision(10);
     LineItemMemTable.addTextField(QStringLiteral("A_UNIT_OF_MEASURE_CODE"), 10);
     LineItemMemTable.addDecimalField(QStringLiteral("A_SALES_QTY_PER_CONFECTION"));
     LineItemMemTable.addDecimalField(QStringLiteral("A_PRICE")).setDisplayFormat(QStringLiteral("0.000"));
@@ -491,18 +494,20 @@ void TOrderForm::loadOrder()
     OrderADOQuery.setParam(QStringLiteral("OID"), orderId);
     try {
         OrderADOQuery.open();
-    } catch (const DatabaseError&) {
-        // The header stays empty; loading the customer tells the agent.
+    } catch (const DatabaseError& error) {
+        // The header stays empty, and the window is locked below.
+        writeLog(QStringLiteral("TOrderForm::loadOrder"), errorText(error));
     }
 
     loading = true;
-    int result = openOrder(orderId);
-    if (result == 0)
-        result = loadCustomerObject(orderId);
+    const int linesRead = openOrder(orderId);
+    // The customer is shown also when the lines could not be read in full.
+    const int result = std::max(linesRead, loadCustomerObject(orderId));
     loading = false;
     openCustomerQuery();
 
-    // A header that could not be read cannot be stored either.
+    // A header that could not be read cannot be stored either, nor can an order whose lines are not all
+    // in the window: storing it would write over what could not be read.
     if (orderId.isEmpty() || result > 0 || OrderMemTable.isEmpty()) {
         messageBox(_("Errore durante il caricamento di un ordine. Prego chiudere la finestra."),
                    _("Caricamento ordine"), MsgIcon::Warning, {MsgOk});
@@ -614,14 +619,13 @@ int TOrderForm::openOrder(const QString& id)
     }
     LineItemADOQuery.setParam(QStringLiteral("OID"), id);
     lineCopy.clear();
+    unreadLineValues.clear();
     try {
         LineItemADOQuery.open();
-    } catch (const DatabaseError&) {
-        // The lines stay empty.
-    }
-    if (LineItemADOQuery.isActive()) {
         while (!LineItemADOQuery.eof())
             copyOrderLine();
+    } catch (const std::exception& error) {
+        unreadLineValues.append(errorText(error));
     }
     LineItemADOQuery.close();
     LineItemMemTable.first();
@@ -630,7 +634,10 @@ int TOrderForm::openOrder(const QString& id)
     LineItemMemTable.enableControls();
     OrderDBGrid->setEnabled(true);
     OrderDBGrid->setFocus();
-    return 0;
+    if (unreadLineValues.isEmpty())
+        return 0;
+    writeLog(QStringLiteral("TOrderForm::openOrder"), id + QStringLiteral(": ") + unreadLineValues.join(u"; "));
+    return 1;
 }
 
 int TOrderForm::copyOrderHeader()
@@ -662,25 +669,36 @@ int TOrderForm::copyOrderLine()
     } paused{LineItemMemTable};
     const int row = LineItemADOQuery.recNo();
     for (const CopiedField& copied : lineCopy) {
-        const QVariant& value = LineItemADOQuery.cell(row, copied.column);
-        switch (copied.kind) {
-        case CopiedField::AsStored:
-            copied.field->setValue(value);
-            break;
-        case CopiedField::AsNumber:
-            copied.field->setValue(value.isNull() ? 0.0 : value.toDouble());
-            break;
-        case CopiedField::AsInteger:
-            copied.field->setValue(value.isNull() ? 0 : static_cast<int>(value.toDouble()));
-            break;
-        case CopiedField::UnlessNull:
-            if (!value.isNull())
-                copied.field->setValue(value);
-            break;
+        try {
+            copyLineValue(copied, LineItemADOQuery.cell(row, copied.column));
+        } catch (const ConvertError& error) {
+            // Shown empty; the window is then locked, so nothing is written back over the stored value.
+            copied.field->clear();
+            unreadLineValues.append(LineItemMemTable.asString(QStringLiteral("A_LINEITEM_ID")) + u' '
+                                    + copied.field->fieldName() + QStringLiteral(": ") + error.message());
         }
     }
     LineItemADOQuery.next();
     return 0;
+}
+
+void TOrderForm::copyLineValue(const CopiedField& copied, const QVariant& value)
+{
+    switch (copied.kind) {
+    case CopiedField::AsStored:
+        copied.field->setValue(value);
+        break;
+    case CopiedField::AsNumber:
+        copied.field->setValue(value.isNull() ? 0.0 : value.toDouble());
+        break;
+    case CopiedField::AsInteger:
+        copied.field->setValue(value.isNull() ? 0 : static_cast<int>(value.toDouble()));
+        break;
+    case CopiedField::UnlessNull:
+        if (!value.isNull())
+            copied.field->setValue(value);
+        break;
+    }
 }
 
 // Which line field takes which column of the line query, and how: texts as stored, NULL included;

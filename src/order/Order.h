@@ -52,9 +52,10 @@ public:
     // The next order id "yy" + user + four digits of the user's order counter; empty when no number
     // could be drawn.
     QString createOrderId();
-    // Fills both tables from the database; 0.
+    // Fills both tables from the database; 0, or 1 when the lines could not be read in full (logged).
     int openOrder(const QString& id);
-    // Copy the current row of the header or line query; 1 when it has none, else 0.
+    // Copy the current row of the header or line query; 1 when it has none, else 0. A line value that
+    // cannot be read is left empty and noted for openOrder.
     int copyOrderHeader();
     int copyOrderLine();
     int copyOrderTotals();
@@ -242,6 +243,9 @@ private:
         Kind kind;
     };
     std::vector<CopiedField> lineCopy;
+    void copyLineValue(const CopiedField& copied, const QVariant& value);
+    // What openOrder could not read: the line query's error, or each line value that is left empty.
+    QStringList unreadLineValues;
 
 
     DBGrid* OrderDBGrid = nullptr;

@@ -7,6 +7,7 @@
 #include "AlternativeCode.h"
 #include "Article.h"
 #include "DBGrid.h"
+#include "FormatSettings.h"
 #include "MainDefinitions.h"
 #include "MainServices.h"
 #include "MessageBox.h"
@@ -38,6 +39,15 @@ QString name(const char* latin1)
 QString codeKey(const QString& item, const QString& variant)
 {
     return (item + u',' + variant).toUpper();
+}
+
+// The agents write decimal commas: a typed quantity takes the comma as its decimal mark on every
+// database kind, besides the program's own separator. Where the program's separator is the comma, the
+// point stays what it is there, no decimal mark, and such a text is refused.
+QString withDecimalComma(const QString& typed)
+{
+    QString text = typed;
+    return text.replace(u',', formatSettings().decimalSeparator);
 }
 
 bool sameVariant(const QString& a, const QString& b)
@@ -298,12 +308,22 @@ void TOrderForm::LineItemADOQueryA_QUANTITYChange()
     writeLineField("A_TOTAL", calculateLineTotal());
 }
 
+// A text that is no number, or a quantity the field cannot hold, is refused as typed; the field keeps
+// its value.
 void TOrderForm::LineItemMemTableA_QUANTITYSetText(MemField& field, const QString& typed)
 {
     if (readOnly)
         return;
     quantityBeforeEdit = field.asFloat();
-    field.setAsString(typed.isEmpty() ? LineItemMemTable.asString(name("A_SALES_QTY_PER_CONFECTION")) : typed);
+    if (typed.isEmpty()) {
+        field.setAsString(LineItemMemTable.asString(name("A_SALES_QTY_PER_CONFECTION")));
+        return;
+    }
+    try {
+        field.setAsString(withDecimalComma(typed));
+    } catch (const ConvertError&) {
+        throw invalidNumberError(typed);
+    }
 }
 
 void TOrderForm::LineItemADOQueryA_DISCOUNT2SetText(MemField& field, const QString& typed)

@@ -7,8 +7,10 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <functional>
 
 // What the line edit and the memo share: the field they show and the way typed text goes to it.
@@ -151,6 +153,19 @@ bool leavesTheControl(const QFocusEvent* event)
     return event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
 }
 
+// At most length units of the text, cut where a character ends: never inside a surrogate pair or
+// between a letter and its accent.
+QString leftWholeCharacters(const QString& text, qsizetype length)
+{
+    if (length >= text.size())
+        return text;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    characters.setPosition(std::max<qsizetype>(length, 0));
+    if (!characters.isAtBoundary())
+        characters.toPreviousBoundary();
+    return text.left(std::max<qsizetype>(characters.position(), 0));
+}
+
 } // namespace
 
 DBEdit::DBEdit(QWidget* parent)
@@ -196,8 +211,9 @@ void DBEdit::userEdited(const QString& edited)
     if (typedLengthLimit_ > 0 && edited.size() > allowed) {
         const qsizetype excess = edited.size() - allowed;
         const int cursor = cursorPosition();
-        setText(edited.left(cursor - excess) + edited.mid(cursor));
-        setCursorPosition(static_cast<int>(cursor - excess));
+        const QString kept = leftWholeCharacters(edited, cursor - excess);
+        setText(kept + edited.mid(cursor));
+        setCursorPosition(static_cast<int>(kept.size()));
     }
     lastText_ = text();
     link_->edited();
@@ -282,7 +298,7 @@ void DBMemo::insertFromMimeData(const QMimeData* source)
     }
     const int room = this->room();
     if (room > 0)
-        insertPlainText(source->text().left(room));
+        insertPlainText(leftWholeCharacters(source->text(), room));
 }
 
 void DBMemo::focusOutEvent(QFocusEvent* event)

@@ -335,15 +335,14 @@ void DBGrid::appendRowForTyping()
     runReportingErrors([this] { table_->append(); });
 }
 
-// False when the typed text was refused: the key then does nothing more.
+// False when the typed text was refused: the key then does nothing more. Only a command key hands the
+// typed text over first; a character, also one the cell refuses, never does, so the text stays in the
+// cell as typed (a handler that needs it posts, which hands it over).
 bool DBGrid::runWindowHandlers(QKeyEvent* event)
 {
     const bool typing = isTypingKey(event);
     const QChar character = event->text().isEmpty() ? QChar() : event->text()[0];
-    const MemField* field = fieldOf(selectedColumn_);
-    const bool editorTakes = typing && editor_->isVisible() && isColumnEditable(selectedColumn_) && field
-                             && field->isValidChar(character);
-    if ((isCommandKey(event->key()) || (typing && !editorTakes)) && !commitEditor())
+    if (isCommandKey(event->key()) && !commitEditor())
         return false;
     if (onKeyDown)
         runReportingErrors([&] { onKeyDown(event->key(), event->modifiers()); });

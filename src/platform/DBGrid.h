@@ -9,10 +9,11 @@
 //   editor, appends its first row and types there. The
 //   typed text reaches the field through MemField::setText (so through the field's set-text event) when
 //   the cell is left, and before the table posts, appends, inserts or moves (the table asks the grid,
-//   MemTableLink::updateData), and before the window's key handlers run for a key that is no typing.
+//   MemTableLink::updateData), and before the window's key handlers run for a command key (function
+//   keys, Enter, Tab, Up, Down, Page Up, Page Down). No other key hands it over.
 //   The editor is settled before setText runs, so a field event may open a modal window.
 // - Read-only columns, calculated fields and a read-only grid refuse typing; number fields accept only
-//   the characters of a number.
+//   the characters of a number. A refused character changes nothing, the typed text included.
 // - The editor holds one line (pasted text up to its first line break) and no more characters than
 //   the text field holds.
 //

@@ -234,6 +234,11 @@ double strToFloat(const QString& text)
         value = plain.toDouble(&ok);
     }
     if (!ok || !std::isfinite(value))
-        throw ConvertError(_("'%1' non è un valore in virgola mobile valido").arg(text));
+        throw invalidNumberError(text);
     return value;
+}
+
+ConvertError invalidNumberError(const QString& text)
+{
+    return ConvertError(_("'%1' non è un valore in virgola mobile valido").arg(text));
 }

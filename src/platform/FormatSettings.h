@@ -46,6 +46,9 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
+// The refusal of a text that is no number the program can take, as the user is told it.
+ConvertError invalidNumberError(const QString& text);
+
 // The value rounded to this many decimals, halves away from zero. The value is first taken to 15
 // significant digits, so 1.005 rounds to 1.01 as it reads, not as the binary double holds it.
 double roundTo(double value, int decimals);

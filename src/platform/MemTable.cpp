@@ -140,6 +140,22 @@ MemField& MemField::setDisplayFormat(const QString& pattern)
     return *this;
 }
 
+MemField& MemField::setPrecision(int digits)
+{
+    precision_ = digits;
+    return *this;
+}
+
+// The number rounded to the field's decimals, or the refusal of a value the field cannot hold.
+double MemField::decimalValue(const QVariant& value) const
+{
+    const double number = roundTo(toFieldNumber(value), decimals_);
+    const bool fits = precision_ <= 0 || std::fabs(number) < std::pow(10.0, precision_ - decimals_);
+    if (!std::isfinite(number) || !fits)
+        throw invalidNumberError(variantToText(value));
+    return number;
+}
+
 QVariant MemField::value() const
 {
     return table_->fieldValue(index_);
@@ -192,7 +208,7 @@ void MemField::setValue(const QVariant& value)
         return;
     }
     case FieldKind::Decimal:
-        table_->writeField(*this, roundTo(toFieldNumber(value), decimals_));
+        table_->writeField(*this, decimalValue(value));
         return;
     case FieldKind::Integer:
         table_->writeField(*this, static_cast<int>(std::lround(toFieldNumber(value))));
@@ -226,8 +242,7 @@ bool MemField::isValidChar(QChar c) const
 {
     if (!isNumeric())
         return c.isPrint();
-    return c.isDigit() || c == u'+' || c == u'-' || c == u'e' || c == u'E'
-           || c == formatSettings().decimalSeparator;
+    return c.isDigit() || c == u'+' || c == u'-' || c == u'e' || c == u'E' || c == u'.' || c == u',';
 }
 
 // ---------------------------------------------------------------------------------------------------

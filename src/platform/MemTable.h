@@ -108,6 +108,9 @@ public:
     // A formatFloat pattern for the displayed text of a number field ("0.000"); empty: none.
     const QString& displayFormat() const { return displayFormat_; }
     MemField& setDisplayFormat(const QString& pattern);
+    // Decimal fields: how many digits a value may have in all, its decimals included (0: no limit).
+    int precision() const { return precision_; }
+    MemField& setPrecision(int digits);
 
     // NULL is an invalid QVariant, kept apart from the empty text.
     QVariant value() const;
@@ -126,6 +129,8 @@ public:
     QString editText() const { return asString(); }
 
     // The value converted to the field's kind (texts cut to the size, decimals rounded); NULL stays NULL.
+    // A decimal field refuses, with ConvertError and nothing written, a value that is no finite number or
+    // that needs more digits than its precision.
     void setValue(const QVariant& value);
     // Number fields: the empty text gives NULL, any other text goes through strToFloat (ConvertError,
     // nothing written). Date fields: "yyyy-mm-dd[ hh:mm:ss]" or the short date and time.
@@ -138,8 +143,9 @@ public:
     // What typing gives: onSetText when it is bound (the handler decides what is written), else
     // setAsString.
     void setText(const QString& text);
-    // Whether typing may put this character into the field: for number fields digits, signs, the
-    // decimal separator in force and the exponent letters; for the others every printable character.
+    // Whether typing may put this character into the field: for number fields digits, signs, either
+    // decimal mark ("." or ",": whether the text is a number is decided when it is handed over) and the
+    // exponent letters; for the others every printable character.
     bool isValidChar(QChar c) const;
 
     // The field's events (see above); both receive this field.
@@ -150,6 +156,7 @@ private:
     friend class MemTable;
     MemField(MemTable* table, int index, const QString& name, FieldKind kind, bool calculated, int size,
              int decimals);
+    double decimalValue(const QVariant& value) const;
 
     MemTable* table_;
     int index_;
@@ -158,6 +165,7 @@ private:
     bool calculated_;
     int size_;
     int decimals_;
+    int precision_ = 0;
     QString displayFormat_;
 };
 
