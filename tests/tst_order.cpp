@@ -231,7 +231,7 @@ private slots:
         window.OrderADOQuery.setSql(QStringLiteral("select * from no_such_table where a_order_id = :OID"));
         window.show();
         QCOMPARE(fixture->boxes.texts(), QStringList({loadError}));
-        QVERIFY(services->logLines.last().startsWith(QStringLiteral("TOrderForm::loadOrder ")));
+        QVERIFY(services->logLines.value(services->logLines.size() - 1).startsWith(QStringLiteral("TOrderForm::loadOrder ")));
         QVERIFY(window.isReadOnly());
         QCOMPARE(window.LineItemMemTable.recordCount(), 3);
     }
@@ -271,7 +271,8 @@ private slots:
         open(QStringLiteral("O1"));
 
         QCOMPARE(fixture->boxes.texts(), QStringList({loadError}));
-        QVERIFY2(services->logLines.last().startsWith(logged), qPrintable(services->logLines.join(u'\n')));
+        QVERIFY2(services->logLines.value(services->logLines.size() - 1).startsWith(logged),
+                 qPrintable(services->logLines.join(u'\n')));
         QVERIFY(form->isReadOnly());
         QVERIFY(component<DBGrid>(form.get(), "OrderDBGrid")->isReadOnly());
         MemTable& shown = form->LineItemMemTable;
