@@ -53,6 +53,8 @@ unsigned modeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
+const char* const temporaryFolderVariables[] = {"TMPDIR", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"};
+
 QStringList without(QStringList names, const QStringList& missing)
 {
     for (const QString& name : missing)
@@ -71,9 +73,13 @@ private slots:
     void init()
     {
         fixture = std::make_unique<TestFixture>();
-        savedTmpDir = qgetenv("TMPDIR");
+        for (const char* name : temporaryFolderVariables)
+            savedEnvironment.append({name, qgetenv(name)});
         QDir().mkpath(fixture->path(QStringLiteral("tmp")));
         qputenv("TMPDIR", fixture->path(QStringLiteral("tmp")).toLocal8Bit());
+        // The user's own folders, where the program's folder goes when the temporary folder is not safe.
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_CACHE_HOME", fixture->path(QStringLiteral("cache")).toLocal8Bit());
         clientHome = fixture->path(QStringLiteral("mobile"));
         database = fixture->createDatabase(QStringLiteral("local.db"), {"create table all_indexes (index_name text)"});
         form = std::make_unique<TMainForm>();
@@ -83,10 +89,13 @@ private slots:
     {
         form.reset();
         fixture.reset();
-        if (savedTmpDir.isNull())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", savedTmpDir);
+        for (const auto& [name, value] : std::as_const(savedEnvironment)) {
+            if (value.isNull())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
+        savedEnvironment.clear();
     }
 
     void parentDirectory_data()
@@ -307,11 +316,14 @@ private slots:
         QCOMPARE(QFileInfo(folder).ownerId(), ::geteuid());
         QCOMPARE(DatabaseMaintenance::getTempDirectory().startsWith(shared + u'-'), true);
 
+        const QStringList folders = uniqueFoldersBeside(shared);
         maintenance().updateIndexes();
         const QStringList arguments = QString::fromUtf8(readFile(toolRecord("args"))).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(arguments.size(), 2);
         QVERIFY2(arguments[1].startsWith(u'@' + shared + u'-'), qPrintable(arguments[1]));
         QCOMPARE(QDir(shared).entryList(QDir::Files | QDir::Hidden), QStringList());
+        // The folder made for the run goes with it.
+        QCOMPARE(uniqueFoldersBeside(shared), folders);
     }
 
     // Start-up ends when there is no temporary folder for the script: no system folder of another
@@ -329,7 +341,7 @@ private slots:
         fixture->writeFile(QStringLiteral("not-a-folder"), "x");
         const QString temporaryRoot = root.startsWith(u'/') ? root : fixture->path(root);
         qputenv("TMPDIR", QFile::encodeName(temporaryRoot));
-        const QString expected = QStringLiteral("Cannot create directory ") + QDir::tempPath() + QStringLiteral("/quorlaAgent");
+        const QString expected = QStringLiteral("Cannot create directory ") + QDir(temporaryRoot).filePath("quorlaAgent");
         try {
             DatabaseMaintenance::getTempDirectory();
             QFAIL("no error");
@@ -347,6 +359,69 @@ private slots:
         QCOMPARE(fixture->boxes.texts(), QStringList());
         QVERIFY(!QFile::exists(toolRecord("args")));
         QVERIFY(!QFileInfo::exists(QStringLiteral("/quorlaAgent")));
+    }
+
+    // Another user who may move entries of the temporary folder aside could put her own folder, and
+    // her own script, in place of the program's: the program's folder then goes into the user's
+    // runtime folder, or else the user's cache folder, and stays there however she tries.
+    void temporaryFolderSafeFromOtherUsers_data()
+    {
+        QTest::addColumn<uint>("mode");
+        QTest::addColumn<bool>("othersFolder");
+        QTest::addColumn<bool>("runtimeFolder");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("sticky, writable by everybody") << 01777u << false << true << "shared";
+        QTest::newRow("writable by its owner alone") << 0755u << false << true << "shared";
+        QTest::newRow("writable by everybody, not sticky") << 0777u << false << true << "runtime";
+        QTest::newRow("writable by the group, not sticky") << 0775u << false << true << "runtime";
+        QTest::newRow("writable by everybody, no runtime folder") << 0777u << false << false << "cache";
+        QTest::newRow("another user's") << 0755u << true << true << "runtime";
+        QTest::newRow("another user's, sticky") << 01777u << true << true << "runtime";
+    }
+    void temporaryFolderSafeFromOtherUsers()
+    {
+        QFETCH(uint, mode);
+        QFETCH(bool, othersFolder);
+        QFETCH(bool, runtimeFolder);
+        QFETCH(QString, expected);
+        const long other = otherTestUserId();
+        if (othersFolder && other < 0)
+            QSKIP("only the superuser can give a folder to the other test user");
+        const QString shared = fixture->path(QStringLiteral("shared"));
+        QVERIFY(QDir().mkpath(shared));
+        if (othersFolder)
+            QVERIFY(::chown(QFile::encodeName(shared).constData(), static_cast<uid_t>(other), static_cast<gid_t>(-1)) == 0);
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(), mode) == 0);
+        qputenv("TMPDIR", QFile::encodeName(shared));
+        if (runtimeFolder) {
+            QVERIFY(QDir().mkpath(fixture->path(QStringLiteral("runtime"))));
+            QVERIFY(::chmod(QFile::encodeName(fixture->path(QStringLiteral("runtime"))).constData(), 0700) == 0);
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(fixture->path(QStringLiteral("runtime"))));
+        }
+
+        const QString folder = DatabaseMaintenance::getTempDirectory();
+
+        QCOMPARE(folder, fixture->path(expected + QStringLiteral("/quorlaAgent")));
+        QCOMPARE(modeOf(folder), 0700u);
+        if (other < 0)
+            QSKIP("acting as another user needs the superuser and the other test user");
+        // She may pass through the test's folder, as through any folder above a temporary folder.
+        QVERIFY(::chmod(QFile::encodeName(fixture->path()).constData(), 0711) == 0);
+        runAsOtherUser(QStringLiteral("mv \"$1\" \"$1.aside\" && mkdir -m 777 \"$1\""), {folder});
+        QCOMPARE(QFileInfo(folder).ownerId(), ::geteuid());
+        QCOMPARE(DatabaseMaintenance::getTempDirectory(), folder);
+    }
+
+    // Without $TMPDIR the system's temporary folder is used, and named.
+    void temporaryFolderWithoutTmpdir()
+    {
+        qunsetenv("TMPDIR");
+        const bool existed = QFileInfo::exists(QStringLiteral("/tmp/quorlaAgent"));
+        const QString folder = DatabaseMaintenance::getTempDirectory();
+        QVERIFY2(folder == u"/tmp/quorlaAgent" || folder.startsWith(QStringLiteral("/tmp/quorlaAgent-")),
+                 qPrintable(folder));
+        if (!existed || folder != u"/tmp/quorlaAgent")
+            QDir().rmdir(folder);
     }
 
     void temporaryFiles_data()
@@ -517,13 +592,20 @@ private:
                          .arg(row[0], row[1])});
     }
 
+    // The folders made beside the program's folder for a single run.
+    static QStringList uniqueFoldersBeside(const QString& folder)
+    {
+        const QFileInfo info(folder);
+        return QDir(info.path()).entryList({info.fileName() + QStringLiteral("-*")}, QDir::Dirs | QDir::Hidden);
+    }
+
     void execute(const QStringList& statements) { executeOn(form->connection(), statements); }
     QStringList orderStates() { return ::orderStates(form->connection()); }
 
     std::unique_ptr<TestFixture> logFixture;
     std::unique_ptr<TestFixture> fixture;
     std::unique_ptr<TMainForm> form;
-    QByteArray savedTmpDir;
+    QList<QPair<const char*, QByteArray>> savedEnvironment;
     QString clientHome;
     QString database;
 };

@@ -489,6 +489,8 @@ private slots:
         QTest::newRow("http: larger than a news file can be")
             << "http" << huge << "" << "Il file supera la dimensione massima di 65536 byte.";
         QTest::newRow("http: server stalls") << "http" << whole << "stall" << silence;
+        QTest::newRow("http: part of the file") << "http" << whole << "partial" << "HTTP/1.0 206 Partial Content";
+        QTest::newRow("http: redirect without a location") << "http" << whole << "redirect" << "HTTP/1.0 302 Found";
         QTest::newRow("ftp: empty file") << "ftp" << QByteArray() << "" << "Il server ha inviato un file vuoto.";
         QTest::newRow("ftp: not a whole document")
             << "ftp" << whole.left(whole.size() / 2) << "" << "Il formato del file non e' valido.";
@@ -705,6 +707,11 @@ private slots:
             << "Il server non ha indicato la lunghezza del file: non si puo' sapere se e' arrivato intero.";
         QTest::newRow("cut, length announced") << "up" << installerScript << "truncate" << "transfer closed with";
         QTest::newRow("empty installer") << "up" << QByteArray("") << "" << "Il server ha inviato un file vuoto.";
+        QTest::newRow("part of the installer") << "up" << installerScript << "partial"
+                                               << "HTTP/1.0 206 Partial Content";
+        QTest::newRow("redirect without a location") << "up" << installerScript << "redirect" << "HTTP/1.0 302 Found";
+        QTest::newRow("web server crawling") << "up" << installerScript << "trickle"
+                                             << "Il server ha inviato meno di 300 byte al secondo per 1 secondi.";
     }
     void failedInstallerDownloadIsReported()
     {

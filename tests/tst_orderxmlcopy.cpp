@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 #include <libxml/parser.h>
@@ -332,6 +333,36 @@ private slots:
         services->exportSingleOrder(order);
         QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{copyName(order)});
         QVERIFY(contentOf(copyPath(order)).contains("Variazione=\"V01\" Quantita=\"9\" "));
+    }
+
+    // A writer killed while writing a copy (where the file system has no unnamed temporary files)
+    // leaves its temporary file "<copy>.XXXXXX"; the next copy written into the folder removes it, and
+    // nothing else.
+    void unfinishedCopiesAreRemoved_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("this copy's") << copyName(order) + ".x1Y2z3" << true;
+        QTest::newRow("another order's of another day") << "20240101_ordine_7.xml.Ab3dE9" << true;
+        QTest::newRow("a finished copy") << "20240101_ordine_7.xml" << false;
+        QTest::newRow("five characters") << "20240101_ordine_7.xml.Ab3dE" << false;
+        QTest::newRow("seven characters") << "20240101_ordine_7.xml.Ab3dE9z" << false;
+        QTest::newRow("not a letter or digit") << "20240101_ordine_7.xml.Ab-dE9" << false;
+        QTest::newRow("no date") << "2024_ordine_7.xml.Ab3dE9" << false;
+        QTest::newRow("another file's") << "notes.xml.Ab3dE9" << false;
+        QTest::newRow("another extension") << "20240101_ordine_7.txt.Ab3dE9" << false;
+    }
+    void unfinishedCopiesAreRemoved()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, removed);
+        makeServices(twoLineOrder());
+        const QString leftover = fixture->writeFile(QStringLiteral("copies/") + name, "<?xml version=\"1.0\" enc");
+
+        QCOMPARE(services->exportSingleOrder(order), 0);
+
+        QCOMPARE(QFileInfo::exists(leftover), !removed);
+        QVERIFY(contentOf(copyPath(order)).endsWith("</Ordine>\r\n"));
     }
 
     // What an agent may type or the company may send: the copy stays valid and gives every value back.

@@ -161,12 +161,13 @@ private slots:
                                        << "Il server non ha inviato dati per 1 secondi.";
         QTest::newRow("server stalls after the request") << "up" << password << "/download/news.xml?stall" << 0LL
                                                          << "Il server non ha inviato dati per 1 secondi.";
-        QTest::newRow("server trickles past the time limit")
-            << "up" << password << "/download/news.xml?trickle" << 0LL
-            << "Il trasferimento non si e' concluso entro 3 secondi.";
         QTest::newRow("wrong password") << "up" << "wrong-Pw" << "/download/news.xml" << 0LL
                                         << "HTTP/1.0 401 Unauthorized";
         QTest::newRow("file missing") << "up" << password << "/download/news_99.xml" << 0LL << "HTTP/1.0 404 Not Found";
+        QTest::newRow("part of the file") << "up" << password << "/download/news.xml?partial" << 0LL
+                                          << "HTTP/1.0 206 Partial Content";
+        QTest::newRow("redirect without a location") << "up" << password << "/download/news.xml?redirect" << 0LL
+                                                     << "HTTP/1.0 302 Found";
         QTest::newRow("cut, length announced") << "up" << password << "/download/news.xml?truncate" << 0LL
                                                << "transfer closed with 100 bytes remaining";
         QTest::newRow("cut, no length announced")
@@ -214,6 +215,34 @@ private slots:
             QCOMPARE(contentOf(target), olderFile);
             QCOMPARE(leftovers(), QStringList{QStringLiteral("news.xml")});
         }
+    }
+
+    // A server that sends a few bytes a second is given up once it has crawled for the stall time, or
+    // with the slowest rate set to a byte a second, once the time limit is reached.
+    void slowServerIsGivenUp_data()
+    {
+        QTest::addColumn<long>("minBytesPerSecond");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("crawling below the slowest rate")
+            << 300L << "Il server ha inviato meno di 300 byte al secondo per 1 secondi.";
+        QTest::newRow("trickling past the time limit")
+            << 1L << "Il trasferimento non si e' concluso entro 3 secondi.";
+    }
+    void slowServerIsGivenUp()
+    {
+        QFETCH(long, minBytesPerSecond);
+        QFETCH(QString, error);
+        HttpServer server(fixture->path(QStringLiteral("served")), {user + u':' + password});
+        HttpClient http = clientOf(server, password);
+        http.limits = {1000, 3000, 0, minBytesPerSecond};
+        try {
+            http.get(QStringLiteral("http://%1/download/news.xml?trickle").arg(server.address()), target);
+            QFAIL("no error");
+        } catch (const TransferError& failure) {
+            QCOMPARE(QString::fromUtf8(failure.what()), error);
+        }
+        QCOMPARE(contentOf(target), olderFile);
+        QCOMPARE(leftovers(), QStringList{QStringLiteral("news.xml")});
     }
 
     // The caller's windows get their turn many times a second, also while the server keeps silent.

@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <initializer_list>
@@ -148,6 +149,19 @@ QString copyFileName(const QString& folder, const QString& orderId)
         + orderId + QStringLiteral(".xml");
 }
 
+// A writer that died while writing a copy, on a file system without unnamed temporary files, leaves
+// the copy's temporary file "<copy>.XXXXXX" behind, which nothing would ever remove. Only names of
+// exactly that form go; any other file of the folder stays.
+void removeUnfinishedCopies(const QString& folder)
+{
+    static const QRegularExpression unfinished(QStringLiteral("^[0-9]{8}_ordine_.+\\.xml\\.[A-Za-z0-9]{6}$"));
+    QDir copies(folder);
+    for (const QString& name : copies.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
+        if (unfinished.match(name).hasMatch())
+            copies.remove(name);
+    }
+}
+
 } // namespace
 
 QString joinedComment(const QString& comment, const QString& paymentComment)
@@ -210,6 +224,7 @@ int exportOrder(Connection& connection, Log* log, const QString& orderId, const 
     const QByteArray copy = orderCopy(root, LineItemADOQuery);
     const QString fileName = copyFileName(folder, orderId);
     writeLog(log, QStringLiteral("Filename for order ") + orderId + QStringLiteral(" is ") + fileName);
+    removeUnfinishedCopies(folder);
     const QString error = replaceFile(fileName, copy);
     if (!error.isEmpty()) {
         reportFailure(log, _("Errore scrittura copia del carrello/ordine: ") + fileName + u'\n' + error);

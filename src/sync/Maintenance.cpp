@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cstdlib>
 #include <sys/stat.h>
@@ -96,11 +97,45 @@ QString hiddenPassword(const QString& password)
     return password.isEmpty() ? QString() : QStringLiteral("***");
 }
 
+// The system's temporary folder as the environment names it ($TMPDIR, else /tmp), whether it exists
+// or not, so that a message names the folder that was meant.
+QString temporaryRoot()
+{
+    const QString named = qEnvironmentVariable("TMPDIR");
+    return QDir::cleanPath(named.isEmpty() ? QStringLiteral("/tmp") : named);
+}
+
 // A folder where temporary folders and files may go: absolute, existing, and not the root folder.
 bool isTemporaryRoot(const QString& folder)
 {
     const QFileInfo info(folder);
     return info.isAbsolute() && info.isDir() && !info.isRoot();
+}
+
+// Only the folder's owner may rename or remove its entries: it is writable by its owner alone, or
+// sticky. The owner is the user or the superuser, who could do as they please anyway.
+bool isClosedToOthers(const struct stat& status)
+{
+    const bool ownOrSystem = status.st_uid == ::geteuid() || status.st_uid == 0;
+    return S_ISDIR(status.st_mode) && ownOrSystem
+        && ((status.st_mode & S_ISVTX) != 0 || (status.st_mode & (S_IWGRP | S_IWOTH)) == 0);
+}
+
+// No other user can move the folder, or anything on its way from the root folder, aside and put
+// her own in its place.
+bool isSafeFromOthers(const QString& folder)
+{
+    QString path = QFileInfo(folder).canonicalFilePath();
+    if (path.isEmpty())
+        return false;
+    for (;;) {
+        struct stat status {};
+        if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !isClosedToOthers(status))
+            return false;
+        if (path == u"/")
+            return true;
+        path = QFileInfo(path).path();
+    }
 }
 
 // A real folder (no link to one) of the user that no one else may write, so that no one else can
@@ -122,6 +157,53 @@ QString makeUniquePrivateFolder(const QString& folder)
 {
     QByteArray pattern = QFile::encodeName(folder + QStringLiteral("-XXXXXX"));
     return ::mkdtemp(pattern.data()) ? QFile::decodeName(pattern) : QString();
+}
+
+// The program's temporary folder, and whether it was made for this run only (and goes after it).
+struct TemporaryFolder {
+    QString path;
+    bool madeForThisRun = false;
+};
+
+// The program's folder in base when it is the user's own and private; else a new private folder
+// beside it; an empty path when neither can be had.
+TemporaryFolder privateFolderIn(const QString& base)
+{
+    const QString folder = base + u'/' + programName;
+    if (isPrivateFolder(folder) || makePrivateFolder(folder))
+        return {folder, false};
+    const QString own = makeUniquePrivateFolder(folder);
+    return {own, !own.isEmpty()};
+}
+
+// Where the program's folder may go, best first: the temporary folder, and when another user could
+// move entries of that aside, the user's runtime folder or else the user's cache folder.
+QStringList temporaryBases(const QString& root)
+{
+    if (isSafeFromOthers(root))
+        return {root};
+    QStringList bases;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QFileInfo(runtime).isAbsolute() && isSafeFromOthers(runtime))
+        bases << runtime;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (QFileInfo(cache).isAbsolute() && QDir().mkpath(cache) && isSafeFromOthers(cache))
+        bases << cache;
+    return bases;
+}
+
+// Throws PlatformError, naming the folder in the temporary folder, when no folder can be had.
+TemporaryFolder temporaryFolder()
+{
+    const QString root = temporaryRoot();
+    if (isTemporaryRoot(root)) {
+        for (const QString& base : temporaryBases(root)) {
+            const TemporaryFolder folder = privateFolderIn(base);
+            if (!folder.path.isEmpty())
+                return folder;
+        }
+    }
+    throw PlatformError(QStringLiteral("Cannot create directory ") + QDir(root).filePath(programName));
 }
 
 // A unique name in folder, made by creating the file and deleting it again; empty on failure.
@@ -168,10 +250,12 @@ int DatabaseMaintenance::updateIndexes()
     if (script.isEmpty())
         return 0;
     // A temporary folder that cannot be made ends the start-up.
-    const QString folder = getTempDirectory();
-    const QString path = createTempFile(script, folder, QStringLiteral("sql"), QStringLiteral("tmp"));
+    const TemporaryFolder folder = temporaryFolder();
+    const QString path = createTempFile(script, folder.path, QStringLiteral("sql"), QStringLiteral("tmp"));
     const int result = launchSqlScript(path);
     deleteTempFile(path);
+    if (folder.madeForThisRun)
+        QDir().rmdir(folder.path);
     return result;
 }
 
@@ -277,28 +361,18 @@ void DatabaseMaintenance::deleteFiles(const QString& folder, const QString& patt
         QFile::remove(file.absoluteFilePath());
 }
 
-// The program's folder in the temporary folder, when it is the user's own; otherwise, since another
-// user could change the scripts run from it, a new private folder beside it.
 QString DatabaseMaintenance::getTempDirectory()
 {
-    const QString root = QDir::tempPath();
-    const QString folder = root + u'/' + programName;
-    if (!isTemporaryRoot(root))
-        throw PlatformError(QStringLiteral("Cannot create directory ") + folder);
-    if (isPrivateFolder(folder) || makePrivateFolder(folder))
-        return folder;
-    const QString own = makeUniquePrivateFolder(folder);
-    if (own.isEmpty())
-        throw PlatformError(QStringLiteral("Cannot create directory ") + folder);
-    return own;
+    return temporaryFolder().path;
 }
 
 QString DatabaseMaintenance::getTempFileName(const QString& folder, const QString& prefix)
 {
     const QString name = uniqueFileName(folder, prefix);
-    if (!name.isEmpty() || !isTemporaryRoot(QDir::tempPath()))
+    const QString root = temporaryRoot();
+    if (!name.isEmpty() || !isTemporaryRoot(root) || !isSafeFromOthers(root))
         return name;
-    return uniqueFileName(QDir::tempPath(), prefix);
+    return uniqueFileName(root, prefix);
 }
 
 QString DatabaseMaintenance::createTempFile(const QString& content, const QString& folder, const QString& extension,

@@ -30,12 +30,14 @@ public:
 
     // Deletes the files of folder that match pattern; an empty folder deletes nothing.
     static void deleteFiles(const QString& folder, const QString& pattern);
-    // The program's folder in the temporary folder, created when missing, when it is the user's own
-    // and no one else may write it; else a new private folder beside it. Throws PlatformError when the
-    // temporary folder is unusable or no folder can be made.
+    // The program's folder in the temporary folder ($TMPDIR, else /tmp), created when missing, when it
+    // is the user's own and no one else may write it; else a new private folder beside it. When another
+    // user could move entries of the temporary folder aside, the same in the user's runtime folder, or
+    // else in the user's cache folder. Throws PlatformError when the temporary folder is unusable or no
+    // folder can be made.
     static QString getTempDirectory();
-    // A unique file name in folder (else in the temporary folder) that starts with the first three
-    // characters of prefix; empty on failure.
+    // A unique file name in folder (else in the temporary folder, when no other user can move entries
+    // of that) that starts with the first three characters of prefix; empty on failure.
     static QString getTempFileName(const QString& folder, const QString& prefix);
     // Writes content to a new file named by getTempFileName and extension; its path, empty on failure.
     static QString createTempFile(const QString& content, const QString& folder, const QString& extension,

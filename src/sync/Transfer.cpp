@@ -78,7 +78,7 @@ struct Handle {
     void setLimits(const TransferLimits& limits)
     {
         CURL* handle = easy.get();
-        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, std::max(1L, limits.minBytesPerSecond));
         curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, stallSeconds(limits.stallMs));
         curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.totalMs));
         curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
@@ -101,6 +101,10 @@ struct Handle {
         // libcurl's clock may run a little behind ours.
         if (code == CURLE_OPERATION_TIMEDOUT && clock.elapsed() + PollMs >= limits.totalMs)
             throw TransferError(_("Il trasferimento non si e' concluso entro %1 secondi.").arg(seconds(limits.totalMs)));
+        if (code == CURLE_OPERATION_TIMEDOUT && limits.minBytesPerSecond > 1 && receivedAny())
+            throw TransferError(_("Il server ha inviato meno di %1 byte al secondo per %2 secondi.")
+                                    .arg(limits.minBytesPerSecond)
+                                    .arg(seconds(limits.stallMs)));
         if (code == CURLE_OPERATION_TIMEDOUT)
             throw TransferError(_("Il server non ha inviato dati per %1 secondi.").arg(seconds(limits.stallMs)));
         if (code == CURLE_FILESIZE_EXCEEDED)
@@ -111,6 +115,14 @@ struct Handle {
     static QString tooLarge(qint64 maxBytes)
     {
         return _("Il file supera la dimensione massima di %1 byte.").arg(maxBytes);
+    }
+
+    // Whether any of the content came before the transfer ended.
+    bool receivedAny() const
+    {
+        curl_off_t received = 0;
+        curl_easy_getinfo(easy.get(), CURLINFO_SIZE_DOWNLOAD_T, &received);
+        return received > 0;
     }
 
     EasyHandle easy;
@@ -358,15 +370,38 @@ void ftpRetrieve(Handle& session, const QString& url, Sink& sink, const Transfer
     requireContent(sink);
 }
 
-// A response counts only when its end is known: its length announced (and met, as libcurl checks),
-// its chunks ended, or a protocol that marks the end of every response.
-bool isKnownWhole(CURL* handle, const ResponseHead& head)
+// The length the response announced; -1 when it announced none.
+curl_off_t announcedLength(CURL* handle)
 {
     curl_off_t length = -1;
     curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    return length;
+}
+
+// A response counts only when its end is known: its length announced (and met), its chunks ended, or
+// a protocol that marks the end of every response.
+bool isKnownWhole(CURL* handle, const ResponseHead& head)
+{
     long version = 0;
     curl_easy_getinfo(handle, CURLINFO_HTTP_VERSION, &version);
-    return length >= 0 || head.chunked || version >= CURL_HTTP_VERSION_2_0;
+    return announcedLength(handle) >= 0 || head.chunked || version >= CURL_HTTP_VERSION_2_0;
+}
+
+// Only a final answer "200" carries the whole file: a part of it (206), a redirect that leads nowhere
+// (a 3xx without a Location) or an error is refused with its status line.
+void requireWholeFile(CURL* handle, const ResponseHead& head, const Sink& sink)
+{
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    if (status != 200)
+        throw TransferError(head.statusLine.isEmpty() ? QStringLiteral("HTTP status %1").arg(status) : head.statusLine);
+    if (!isKnownWhole(handle, head))
+        throw TransferError(_("Il server non ha indicato la lunghezza del file: non si puo' sapere se e' arrivato "
+                              "intero."));
+    const curl_off_t length = announcedLength(handle);
+    if (length >= 0 && length != sink.received())
+        throw TransferError(_("Il server ha inviato %1 byte invece dei %2 annunciati.").arg(sink.received()).arg(length));
+    requireContent(sink);
 }
 
 void httpRequest(const HttpClient& client, CURLSH* cookies, const QString& url, Sink& sink)
@@ -395,14 +430,7 @@ void httpRequest(const HttpClient& client, CURLSH* cookies, const QString& url, 
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &readHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &head);
     performInto(handle, sink, client.limits, client.whileWaiting);
-    long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 400)
-        throw TransferError(head.statusLine.isEmpty() ? QStringLiteral("HTTP error %1").arg(status) : head.statusLine);
-    if (!isKnownWhole(easy, head))
-        throw TransferError(_("Il server non ha indicato la lunghezza del file: non si puo' sapere se e' arrivato "
-                              "intero."));
-    requireContent(sink);
+    requireWholeFile(easy, head, sink);
 }
 
 } // namespace

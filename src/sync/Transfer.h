@@ -23,12 +23,15 @@ public:
 
 // The limits of a transfer: one that goes beyond them ends with a TransferError saying which.
 struct TransferLimits {
-    // A server that sends nothing for this long.
+    // A server that sends less than minBytesPerSecond for this long.
     int stallMs = 30000;
     // A transfer still running after this long.
     int totalMs = 10 * 60 * 1000;
     // Content larger than this; 0 for no limit.
     qint64 maxBytes = 0;
+    // A server crawling along at a few bytes a second is given up like a silent one; 1 gives up
+    // only a server that sends nothing at all.
+    long minBytesPerSecond = 300;
 };
 
 class FtpClient {
@@ -42,7 +45,8 @@ public:
     QString host;
     QString username;
     QString password;
-    TransferLimits limits{5000, 2 * 60 * 1000, 0};
+    // The read timeout: a server that sends nothing for 5 seconds.
+    TransferLimits limits{5000, 2 * 60 * 1000, 0, 1};
     // Called many times a second while a transfer runs.
     std::function<void()> whileWaiting;
 
@@ -79,8 +83,9 @@ public:
     // Called many times a second while a transfer runs.
     std::function<void()> whileWaiting;
 
-    // GETs url into localPath, overwriting it; throws TransferError, also for an HTTP error status and
-    // for a response that does not say how long it is (neither its length nor chunks).
+    // GETs url into localPath, overwriting it; throws TransferError, also for a final status other than
+    // 200 (a part of the file, a redirect that leads nowhere, an error) and for a response that does
+    // not say how long it is (neither its length nor chunks).
     void get(const QString& url, const QString& localPath) const;
     // GETs url into memory, on the same terms.
     QByteArray fetch(const QString& url) const;
@@ -97,7 +102,7 @@ bool isOnServer(const QUrl& url, const QUrl& server);
 // The limits of the update server's transfers. Tests shorten them, so that a server that keeps
 // silent is given up within a second or two.
 struct UpdateTransferLimits {
-    TransferLimits newsOverFtp{5000, 2 * 60 * 1000, 4 * 1024 * 1024};
+    TransferLimits newsOverFtp{5000, 2 * 60 * 1000, 4 * 1024 * 1024, 1};
     TransferLimits newsOverHttp{30000, 2 * 60 * 1000, 4 * 1024 * 1024};
     TransferLimits installer{30000, 30 * 60 * 1000, 0};
 };

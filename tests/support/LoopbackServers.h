@@ -84,6 +84,8 @@ public:
     //   chunked-cut   half the file in chunks, the connection dropped before the last one
     //   stall         answers nothing
     //   trickle       one byte every 0.2 seconds
+    //   partial       "206 Partial Content": the first half of the file with its Content-Range
+    //   redirect      "302 Found" without a Location, the whole file as its body
     // With a certificate (a PEM file holding it and its key) the server speaks HTTPS.
     HttpServer(const QString& root, const QStringList& accounts, const QString& certificate = QString())
     {
@@ -146,7 +148,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if mode.startswith('chunked'):
             self.protocol_version = 'HTTP/1.1'
         self.close_connection = True
-        self.send_response(200)
+        whole = len(data)
+        if mode == 'partial':
+            data = data[:whole // 2]
+        self.send_response({'partial': 206, 'redirect': 302}.get(mode, 200))
+        if mode == 'partial':
+            self.send_header('Content-Range', 'bytes 0-%d/%d' % (len(data) - 1, whole))
         self.send_header('Content-Type', 'application/octet-stream')
         self.send_header('Set-Cookie', 'served=%s; Path=/' % os.path.basename(local))
         if mode.startswith('chunked'):

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -20,6 +21,8 @@
 #include <QWidget>
 
 #include <csignal>
+#include <pwd.h>
+#include <unistd.h>
 #include <memory>
 #include <stdexcept>
 
@@ -296,4 +299,24 @@ FileSizeLimit::~FileSizeLimit()
 {
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
+}
+
+long otherTestUserId()
+{
+    const passwd* account = ::getpwnam(otherTestUser.toLocal8Bit().constData());
+    return ::geteuid() == 0 && account ? static_cast<long>(account->pw_uid) : -1;
+}
+
+int runAsOtherUser(const QString& command, const QStringList& arguments)
+{
+    if (otherTestUserId() < 0)
+        return -1;
+    QProcess process;
+    process.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), otherTestUser, QStringLiteral("--"),
+                                                         QStringLiteral("/bin/sh"), QStringLiteral("-c"), command,
+                                                         QStringLiteral("sh")}
+                                                 + arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return process.exitCode();
 }

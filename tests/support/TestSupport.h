@@ -113,6 +113,15 @@ QPointer<QTimer> whenModalShown(std::function<void(QWidget*)> action, int timeou
 // then closed at once, so that a test fails instead of hanging.
 bool modalShownDuring(const std::function<void()>& work, const std::function<void(QWidget*)>& inspect = {});
 
+// The second local user that tests act as (created by scripts/test.sh when it runs as root).
+inline const QString otherTestUser = QStringLiteral("qaother");
+// The user id of otherTestUser; -1 when the test cannot act as that user (it does not run as root, or
+// there is no such user).
+long otherTestUserId();
+// Runs a shell command as otherTestUser, with arguments as $1, $2 ...; its exit code, -1 when it could
+// not run.
+int runAsOtherUser(const QString& command, const QStringList& arguments = {});
+
 // Files may grow to the limit only while it lives; a write beyond it fails with EFBIG, as on a full
 // disk (also for root).
 class FileSizeLimit {
