@@ -459,6 +459,47 @@ private slots:
         QCOMPARE(stored("select a_order_id from t_lineitem where a_lineitem_id = 1"), QStringList({"O2"}));
     }
 
+    // "Cancella riga" whose post fails before the line is checked (a quantity that is no number) leaves
+    // the checks on: the next post of the line refuses an article that does not exist.
+    void failedDeletionKeepsTheChecks()
+    {
+        open(QStringLiteral("O1"));
+        auto* grid = component<DBGrid>(form.get(), "OrderDBGrid");
+        grid->setFocus();
+        form->LineItemMemTable.last();
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClicks(grid, QStringLiteral("ART5"));
+        grid->setSelectedIndex(4);
+        QTest::keyClicks(grid, QStringLiteral("1-2"));
+        component<QAction>(form.get(), "deleteRowBitBtn")->trigger();
+        QCOMPARE(fixture->boxes.boxes.size(), 1);
+        QCOMPARE(form->LineItemMemTable.state(), DataSetState::Insert);
+        QCOMPARE(grid->cellEditor()->text(), QStringLiteral("1-2"));
+
+        QTest::keyClick(grid, Qt::Key_Escape);
+        grid->setSelectedIndex(0);
+        QTest::keyClicks(grid, QStringLiteral("NOPE"));
+        component<QPushButton>(form.get(), "OkBitBtn")->click();
+        QCOMPARE(boxText(1), QStringLiteral("Articolo inesistente. Prego inserire un articolo esistente."));
+        QVERIFY(form->isVisible());
+        QCOMPARE(stored("select count(*) from t_lineitem where a_order_id = 'O1'"), QStringList({"3"}));
+    }
+
+    // "Cancella riga" on a new line nobody has changed drops it; it stores nothing, not even for a moment.
+    void deletingAnUntouchedNewLine()
+    {
+        open(QStringLiteral("O1"));
+        auto* grid = component<DBGrid>(form.get(), "OrderDBGrid");
+        grid->setFocus();
+        form->LineItemMemTable.last();
+        QTest::keyClick(grid, Qt::Key_Down);
+        form->LineItemMemTable.afterPost = [](MemTable&) { QFAIL("the new line was posted"); };
+        component<QAction>(form.get(), "deleteRowBitBtn")->trigger();
+        QCOMPARE(form->LineItemMemTable.rowCountShown(), 3);
+        QCOMPARE(stored("select count(*) from t_lineitem where a_order_id = 'O1'"), QStringList({"3"}));
+        QCOMPARE(fixture->boxes.boxes.size(), 0);
+    }
+
     void gridShowsTheLineColumns()
     {
         open(QStringLiteral("O1"));

@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -749,16 +750,23 @@ void TOrderForm::deleteRowBitBtnClick()
     runReportingErrors([this] { deleteCurrentLine(); });
 }
 
+// A line being edited is stored first, unchecked; a new line the agent has not changed is only dropped.
 void TOrderForm::deleteCurrentLine()
 {
     if (readOnly || LineItemMemTable.isEmpty())
         return;
-    if (LineItemMemTable.isEditing()) {
-        postingForDelete = true;
+    if (LineItemMemTable.isEditing() && !isUntouchedNewLine()) {
+        // The checks are off for this post only, however it ends.
+        const QScopedValueRollback uncheckedPost(postingForDelete, true);
         LineItemMemTable.post();
-        postingForDelete = false;
     }
     LineItemMemTable.deleteRecord();
+}
+
+bool TOrderForm::isUntouchedNewLine()
+{
+    LineItemMemTable.updateRecord();
+    return LineItemMemTable.state() == DataSetState::Insert && !LineItemMemTable.isModified();
 }
 
 bool TOrderForm::isLineEmpty() const
@@ -831,10 +839,12 @@ bool TOrderForm::FormClose(int result)
 {
     if (!readOnly && result == MsgOk) {
         const bool linePending = LineItemMemTable.isEditing();
-        if (!postPending(LineItemMemTable) || !postPending(OrderMemTable))
+        if (!postPendingLine() || !postPending(OrderMemTable))
             return false;
-        // A pending line that was stored has stored the failed ones again already.
-        if (!linePending)
+        // A pending line that was stored has stored the failed ones again already; a new line the agent
+        // has not changed stays unposted and goes with the window.
+        const bool linePosted = linePending && !LineItemMemTable.isEditing();
+        if (!linePosted)
             storeUnstoredLines();
         // The window stays open with what the agent entered when a line or the header could not be
         // stored; each failure was told.
