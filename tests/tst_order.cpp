@@ -417,6 +417,30 @@ private slots:
         QCOMPARE(stored("select a_quantity from t_lineitem where a_lineitem_id = 11"), QStringList({"2"}));
     }
 
+    // A line whose store failed is stored again when the window closes, also when a new line nobody has
+    // changed waits at the end; that one is left out.
+    void closingStoresTheFailedLineAndLeavesTheNewOneOut()
+    {
+        open(QStringLiteral("O1"));
+        execute({"create trigger refuse before update on t_lineitem begin select raise(abort, 'read-only file'); end"});
+        MemTable& lines = form->LineItemMemTable;
+        lines.first();
+        lines.edit();
+        setLine({{"A_QUANTITY", 9.0}});
+        lines.post();
+        execute({"drop trigger refuse"});
+        auto* grid = component<DBGrid>(form.get(), "OrderDBGrid");
+        grid->setFocus();
+        lines.last();
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(lines.state(), DataSetState::Insert);
+        component<QAction>(form.get(), "Confermaordine1")->trigger();
+        QVERIFY(!form->isVisible());
+        QCOMPARE(fixture->boxes.boxes.size(), 1);
+        QCOMPARE(stored("select a_lineitem_id, a_quantity from t_lineitem where a_order_id = 'O1' order by 1"),
+                 QStringList({"11|9", "12|1", "13|3"}));
+    }
+
     void deletingALine_data()
     {
         QTest::addColumn<QString>("trigger");

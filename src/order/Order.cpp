@@ -841,9 +841,10 @@ bool TOrderForm::FormClose(int result)
         const bool linePending = LineItemMemTable.isEditing();
         if (!postPendingLine() || !postPending(OrderMemTable))
             return false;
-        // A pending line that was stored has stored the failed ones again already; a new line the agent
-        // has not changed stays unposted and goes with the window.
+        // A pending line that was stored has stored the failed ones again already.
         const bool linePosted = linePending && !LineItemMemTable.isEditing();
+        // What is still pending is a new line the agent has not changed: no line, it goes with the window.
+        LineItemMemTable.cancel();
         if (!linePosted)
             storeUnstoredLines();
         // The window stays open with what the agent entered when a line or the header could not be
