@@ -151,6 +151,23 @@ private slots:
         QCOMPARE(form->LineItemMemTable.asString(QStringLiteral("A_QUANTITY")), quantity);
     }
 
+    // F5 on a new line gives it the quantity of the line left, without storing anything first: the new
+    // line is the agent's from then on.
+    void f5OnANewLine()
+    {
+        open(QStringLiteral("O1"));
+        form->LineItemMemTable.last();
+        DBGrid* grid = focusedGrid(4);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(form->LineItemMemTable.state(), DataSetState::Insert);
+        QTest::keyClick(grid, Qt::Key_F5);
+        QCOMPARE(form->LineItemMemTable.state(), DataSetState::Insert);
+        QCOMPARE(form->LineItemMemTable.asString(QStringLiteral("A_QUANTITY")), QStringLiteral("3.5"));
+        QVERIFY(form->LineItemMemTable.isModified());
+        QCOMPARE(fixture->boxes.boxes.size(), 0);
+        QCOMPARE(stored("select count(*) from t_lineitem where a_order_id = 'O1'"), QStringList({"2"}));
+    }
+
     // In view mode the keys that change the order do nothing and write nothing.
     void viewModeKeysChangeNothing()
     {
