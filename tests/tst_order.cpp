@@ -470,6 +470,30 @@ private slots:
         QCOMPARE(stored("select a_quantity from t_lineitem where a_lineitem_id = 11"), QStringList({"2"}));
     }
 
+    // A line whose store failed is stored again when the window closes, also when a new line nobody has
+    // changed waits at the end; that one is left out.
+    void closingStoresTheFailedLineAndLeavesTheNewOneOut()
+    {
+        open(QStringLiteral("O1"));
+        execute({"create trigger refuse before update on t_lineitem begin select raise(abort, 'read-only file'); end"});
+        MemTable& lines = form->LineItemMemTable;
+        lines.first();
+        lines.edit();
+        setLine({{"A_QUANTITY", 9.0}});
+        lines.post();
+        execute({"drop trigger refuse"});
+        auto* grid = component<DBGrid>(form.get(), "OrderDBGrid");
+        grid->setFocus();
+        lines.last();
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(lines.state(), DataSetState::Insert);
+        component<QAction>(form.get(), "Confermaordine1")->trigger();
+        QVERIFY(!form->isVisible());
+        QCOMPARE(fixture->boxes.boxes.size(), 1);
+        QCOMPARE(stored("select a_lineitem_id, a_quantity from t_lineitem where a_order_id = 'O1' order by 1"),
+                 QStringList({"11|9", "12|1", "13|3"}));
+    }
+
     void deletingALine_data()
     {
         QTest::addColumn<QString>("trigger");
@@ -510,6 +534,47 @@ private slots:
         QCOMPARE(lines.recordCount(), 3);
         QCOMPARE(stored("select count(*) from t_lineitem where a_lineitem_id = 1"), QStringList({"1"}));
         QCOMPARE(stored("select a_order_id from t_lineitem where a_lineitem_id = 1"), QStringList({"O2"}));
+    }
+
+    // "Cancella riga" whose post fails before the line is checked (a quantity that is no number) leaves
+    // the checks on: the next post of the line refuses an article that does not exist.
+    void failedDeletionKeepsTheChecks()
+    {
+        open(QStringLiteral("O1"));
+        auto* grid = component<DBGrid>(form.get(), "OrderDBGrid");
+        grid->setFocus();
+        form->LineItemMemTable.last();
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClicks(grid, QStringLiteral("ART5"));
+        grid->setSelectedIndex(4);
+        QTest::keyClicks(grid, QStringLiteral("1-2"));
+        component<QAction>(form.get(), "deleteRowBitBtn")->trigger();
+        QCOMPARE(fixture->boxes.boxes.size(), 1);
+        QCOMPARE(form->LineItemMemTable.state(), DataSetState::Insert);
+        QCOMPARE(grid->cellEditor()->text(), QStringLiteral("1-2"));
+
+        QTest::keyClick(grid, Qt::Key_Escape);
+        grid->setSelectedIndex(0);
+        QTest::keyClicks(grid, QStringLiteral("NOPE"));
+        component<QPushButton>(form.get(), "OkBitBtn")->click();
+        QCOMPARE(boxText(1), QStringLiteral("Articolo inesistente. Prego inserire un articolo esistente."));
+        QVERIFY(form->isVisible());
+        QCOMPARE(stored("select count(*) from t_lineitem where a_order_id = 'O1'"), QStringList({"3"}));
+    }
+
+    // "Cancella riga" on a new line nobody has changed drops it; it stores nothing, not even for a moment.
+    void deletingAnUntouchedNewLine()
+    {
+        open(QStringLiteral("O1"));
+        auto* grid = component<DBGrid>(form.get(), "OrderDBGrid");
+        grid->setFocus();
+        form->LineItemMemTable.last();
+        QTest::keyClick(grid, Qt::Key_Down);
+        form->LineItemMemTable.afterPost = [](MemTable&) { QFAIL("the new line was posted"); };
+        component<QAction>(form.get(), "deleteRowBitBtn")->trigger();
+        QCOMPARE(form->LineItemMemTable.rowCountShown(), 3);
+        QCOMPARE(stored("select count(*) from t_lineitem where a_order_id = 'O1'"), QStringList({"3"}));
+        QCOMPARE(fixture->boxes.boxes.size(), 0);
     }
 
     void gridShowsTheLineColumns()

@@ -54,6 +54,7 @@ Article makeArticle(const QString& itemId, const QString& variantId)
     Article article;
     article.setItemId(itemId);
     article.setVariantId(variantId);
+    article.setDescription(QStringLiteral("Articolo ") + itemId);
     article.setSalesQtyPerConfection(6);
     return article;
 }
@@ -148,6 +149,23 @@ private slots:
         open(QStringLiteral("O1"));
         QTest::keyClick(focusedGrid(column), Qt::Key(key));
         QCOMPARE(form->LineItemMemTable.asString(QStringLiteral("A_QUANTITY")), quantity);
+    }
+
+    // F5 on a new line gives it the quantity of the line left, without storing anything first: the new
+    // line is the agent's from then on.
+    void f5OnANewLine()
+    {
+        open(QStringLiteral("O1"));
+        form->LineItemMemTable.last();
+        DBGrid* grid = focusedGrid(4);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(form->LineItemMemTable.state(), DataSetState::Insert);
+        QTest::keyClick(grid, Qt::Key_F5);
+        QCOMPARE(form->LineItemMemTable.state(), DataSetState::Insert);
+        QCOMPARE(form->LineItemMemTable.asString(QStringLiteral("A_QUANTITY")), QStringLiteral("3.5"));
+        QVERIFY(form->LineItemMemTable.isModified());
+        QCOMPARE(fixture->boxes.boxes.size(), 0);
+        QCOMPARE(stored("select count(*) from t_lineitem where a_order_id = 'O1'"), QStringList({"2"}));
     }
 
     // In view mode the keys that change the order do nothing and write nothing.
@@ -275,15 +293,21 @@ private slots:
         QTest::addColumn<int>("choice");
         QTest::addColumn<QString>("addressId");
         QTest::addColumn<QString>("header");
-        QTest::newRow("delivery address") << 1 << "D1" << "D1|Delta magazzino|Via Torino 3|Monza|190";
-        QTest::newRow("own address") << 1 << "0" << "0|Delta Srl|Via Roma 1|Milano|190";
-        QTest::newRow("choice cancelled") << 2 << "D1" << "0|Delta Srl|Via Roma 1|Milano|190";
+        QTest::addColumn<bool>("headerRefused");
+        QTest::newRow("delivery address") << 1 << "D1" << "D1|Delta magazzino|Via Torino 3|Monza|190" << false;
+        QTest::newRow("own address") << 1 << "0" << "0|Delta Srl|Via Roma 1|Milano|190" << false;
+        QTest::newRow("choice cancelled") << 2 << "D1" << "0|Delta Srl|Via Roma 1|Milano|190" << false;
+        QTest::newRow("header refused") << 1 << "D1" << "0|Delta Srl|Via Roma 1|Milano|190" << true;
     }
     void addressChange()
     {
         QFETCH(int, choice);
         QFETCH(QString, addressId);
         QFETCH(QString, header);
+        QFETCH(bool, headerRefused);
+        if (headerRefused)
+            execute({"create trigger refuse before update of a_name on t_order begin select raise(abort, 'locked'); "
+                     "end"});
         services->shippingAddressResult = choice;
         CustomerObject owner;
         QCOMPARE(owner.loadFromDatabase(QStringLiteral("C001"), addressId, services->connection()), 0);
@@ -291,11 +315,92 @@ private slots:
         open(QStringLiteral("O1"));
         component<QPushButton>(form.get(), "ChangeAddresBitBtn")->click();
         QCOMPARE(services->shippingAddressChoices, QStringList({"C001"}));
-        // Also a cancelled choice stores the header and the totals.
+        // Also a cancelled choice stores the header; the totals are recalculated in every case.
         QCOMPARE(stored("select a_destination_id, a_name, a_address, a_city, a_total from t_order "
                         "where a_order_id = 'O1'"),
                  QStringList({header}));
+        QCOMPARE(fixture->boxes.boxes.size(), headerRefused ? 1 : 0);
         QVERIFY(form->isVisible());
+    }
+
+    // Lines typed as the agent types them, each ended with Enter on the quantity, which starts a new line
+    // with the last article. That new line is nobody's input: the commands that store the pending line
+    // leave it out without a word, and a window that stays open keeps it for the agent to go on.
+    void onlyTypedLinesAreStored_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QStringList>("storedLines");
+        // "item|variant|quantity" as typed; an empty item keeps the new line's article, an empty
+        // quantity the pack's.
+        const QList<std::tuple<const char*, QStringList, QStringList>> orders = {
+            {"last article with variants", {"ART2||2", "ART1|V1|", "|V2|3"}, {"ART2||2", "ART1|V1|6", "ART1|V2|3"}},
+            {"last article without variants", {"ART1|V1|4", "ART2||"}, {"ART1|V1|4", "ART2||6"}},
+        };
+        const QList<QPair<const char*, bool>> commands = {
+            {"ConfirmOrderSpeedButton", true}, {"Confermaordine1", true}, {"OkBitBtn", true},
+            {"PrintBitBtn", false}, {"OpenItemsSpeedButton", false}, {"RigheAperteSpeedButton", false},
+            {"CustomerLedgerDetailSpeedButton", false}};
+        for (const auto& [order, typed, storedLines] : orders) {
+            for (const auto& [command, closes] : commands)
+                QTest::addRow("%s, %s", order, command) << command << closes << typed << storedLines;
+        }
+    }
+    void onlyTypedLinesAreStored()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, closes);
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, storedLines);
+        services->addArticle(makeArticle(QStringLiteral("ART1"), QStringLiteral("V2")));
+        execute({"delete from t_lineitem"});
+        open(QStringLiteral("O1"));
+        DBGrid* grid = focusedGrid(0);
+        for (const QString& line : typed) {
+            const QStringList codes = line.split(u'|');
+            for (const QString& text : codes) {
+                QTest::keyClicks(grid, text);
+                QTest::keyClick(grid, Qt::Key_Return);
+            }
+        }
+        QCOMPARE(form->LineItemMemTable.state(), DataSetState::Insert);
+        if (auto* button = form->findChild<QPushButton*>(command))
+            button->click();
+        else
+            action(command)->trigger();
+        QCOMPARE(stored("select a_item_id, coalesce(a_variant_id, ''), a_quantity from t_lineitem "
+                        "where a_order_id = 'O1' order by a_lineitem_id"),
+                 storedLines);
+        QCOMPARE(fixture->boxes.texts(), QStringList());
+        QCOMPARE(form->isVisible(), !closes);
+        if (!closes) {
+            QCOMPARE(form->LineItemMemTable.state(), DataSetState::Insert);
+            QCOMPARE(form->LineItemMemTable.rowCountShown(), storedLines.size() + 1);
+            QCOMPARE(grid->selectedIndex(), 0);
+        }
+    }
+
+    // Once the agent changes a cell of the new line it is a line like any other: a quantity typed on the
+    // new line of an article with variants, without a variant, is refused and stops the confirmation.
+    void changedNewLineIsALine()
+    {
+        execute({"delete from t_lineitem"});
+        open(QStringLiteral("O1"));
+        DBGrid* grid = focusedGrid(0);
+        QTest::keyClicks(grid, QStringLiteral("ART1"));
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTest::keyClicks(grid, QStringLiteral("V1"));
+        for (int enter = 0; enter < 4; ++enter)
+            QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(grid->selectedIndex(), 4);
+        QTest::keyClicks(grid, QStringLiteral("3"));
+        action(QStringLiteral("ConfirmOrderSpeedButton"))->trigger();
+        QCOMPARE(fixture->boxes.texts(),
+                 QStringList({"Articolo inesistente. Prego inserire un articolo esistente."}));
+        QVERIFY(form->isVisible());
+        QCOMPARE(storedType(), QStringLiteral("1|NULL"));
+        QCOMPARE(stored("select a_item_id, a_variant_id, a_quantity from t_lineitem"), QStringList({"ART1|V1|6"}));
     }
 
     // Print and inquiries.
@@ -419,8 +524,9 @@ private slots:
         QCOMPARE(fixture->boxes.boxes.size(), 1);
         QVERIFY(fixture->boxes.texts().first().startsWith(
             QStringLiteral("Errore durante l'inserimento di una notifica articolo non disponibile.\n") + reason));
+        // In the log the error follows the text directly.
         QVERIFY(services->logLines.last().startsWith(QStringLiteral(
-            "TOrderForm::insertNotifyProduct Errore durante l'inserimento di una notifica articolo non disponibile. ")
+            "TOrderForm::insertNotifyProduct Errore durante l'inserimento di una notifica articolo non disponibile.")
             + reason));
         QCOMPARE(lineValues(), QStringLiteral("ART1|V1|12|disponibile"));
         QCOMPARE(stored("select count(*) from t_product_request"), QStringList({"0"}));

@@ -100,7 +100,8 @@ private slots:
         services->addArticle(makeArticle("ESA", "Y", 1, 5, 1));
         for (const AlternativeCode& code :
              {makeCode("OLD", "R", "CAM", "B"), makeCode("OLD2", "", "CAM", ""), makeCode("ESA", "X", "CAM", "B"),
-              makeCode("ZA", "", "ZC", ""), makeCode("ZC", "", "ZA", ""), makeCode("OLD3", "", "AB", "")})
+              makeCode("ZA", "", "ZC", ""), makeCode("ZC", "", "ZA", ""), makeCode("OLD3", "", "AB", ""),
+              makeCode("OLD4", "", "CAM", "B"), makeCode("OLD5", "R", "CAM", "")})
             services->alternativeCodes.insert(services->alternativeCodes.cend(), alternativeCodeKey(code.getItemId()), code);
         openForm(2);
     }
@@ -177,6 +178,13 @@ private slots:
         QTest::newRow("unknown variant") << "CAM" << "Q" << QStringList{invalidVariant} << "CAM" << "" << "";
         QTest::newRow("codes in a circle stop")
             << "ZA" << "V" << QStringList{replacedText("ZA,V", "ZC,V"), invalidVariant} << "ZC" << "" << "";
+        // The replacement table's rows 2, 4 and 5; an empty variant is one the agent emptied.
+        QTest::newRow("code without variant, emptied variant: replacement variant")
+            << "OLD4" << "" << QStringList{replacedText("OLD4", "CAM,B")} << "CAM" << "B" << "Articolo CAM";
+        QTest::newRow("code with variant, no replacement variant: typed variant")
+            << "OLD5" << "r" << QStringList{replacedText("OLD5,R", "CAM,r")} << "CAM" << "R" << "Articolo CAM";
+        QTest::newRow("code without variant, other variant typed: typed variant")
+            << "OLD4" << "R" << QStringList{replacedText("OLD4", "CAM")} << "CAM" << "R" << "Articolo CAM";
     }
 
     void outdatedCodes()
@@ -189,7 +197,10 @@ private slots:
         auto close = [](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); };
         QPointer<QTimer> first = whenModalShown(close);
         QPointer<QTimer> second = whenModalShown(close);
-        typeInto(1, variant);
+        if (variant.isEmpty())
+            emptyVariant();
+        else
+            typeInto(1, variant);
         delete first;
         delete second;
         QFETCH(QStringList, boxes);
@@ -197,6 +208,124 @@ private slots:
         QTEST(line("A_ITEM_ID"), "endItem");
         QTEST(line("A_VARIANT_ID"), "endVariant");
         QTEST(line("A_ITEM_DESCRIPTION"), "description");
+    }
+
+    // The price window opens for a choice of scales only when the variant column changed: not for an
+    // article without variants filled from its item, nor for the new line that starts with it.
+    void priceWindowOnlyForTheVariant()
+    {
+        services->addArticle(makeArticle("DUE", "", 1, 50));
+        execute({"insert into t_sales_price (A_ZELTO_SALES_PRICE_ID, A_SALES_CODE, A_ITEM_ID, A_VARIANT_ID, "
+                 "A_MIN_QUANTITY, A_UNIT_PRICE) values ('5', 'PG', 'DUE', null, 1, 4), ('6', 'PG', 'DUE', null, 10, 3)"});
+        QVERIFY(!modalShownDuring([this] { typeInto(0, "DUE"); }));
+        QCOMPARE(line("A_PRICE"), QStringLiteral("4"));
+        QVERIFY(post());
+        QVERIFY(!modalShownDuring([this] { QTest::keyClick(grid, Qt::Key_Down); }));
+        QCOMPARE(line("A_ITEM_ID"), QStringLiteral("DUE"));
+        QCOMPARE(line("A_PRICE"), QStringLiteral("4"));
+        QVERIFY(modalShownDuring([this] {
+            typeInto(0, "CAM");
+            typeInto(1, "R");
+        }));
+    }
+
+    // A quantity changed from 6 to 24 on a line with two scales: price and first discount follow the
+    // scale for 24, the additional discount stays as the article entry set it, the total follows.
+    void quantityChangeRereadsTheFirstDiscountOnly()
+    {
+        services->addArticle(makeArticle("GON", "V", 6, 100));
+        execute({"insert into t_sales_price (A_ZELTO_SALES_PRICE_ID, A_SALES_CODE, A_ITEM_ID, A_VARIANT_ID, "
+                 "A_MIN_QUANTITY, A_UNIT_PRICE) values ('7', 'PG', 'GON', 'V', 1, 10), ('8', 'PG', 'GON', 'V', 24, 8)",
+                 "insert into t_sales_line_discount (A_ZELTO_SALES_LINE_DISCOUNT_ID, A_SALES_TYPE, A_SALES_CODE, "
+                 "A_TYPE, A_CODE, A_VARIANT_ID, A_START_DATE, A_END_DATE, A_MINIMUM_QUANTITY, A_DISCOUNT_PERC, "
+                 "A_ADDITIONAL_DISC_PERC) values "
+                 "('2', 2, null, 0, 'GON', 'V', date('now', '-10 day'), date('now', '+10 day'), 1, 10, 2), "
+                 "('3', 2, null, 0, 'GON', 'V', date('now', '-10 day'), date('now', '+10 day'), 24, 15, 5)"});
+        typeInto(0, "GON");
+        QVERIFY(modalShownDuring([this] { typeInto(1, "V"); }));
+        QCOMPARE(lineValues({"A_QUANTITY", "A_PRICE", "A_DISCOUNT", "A_DISCOUNT2", "A_TOTAL"}),
+                 QStringLiteral("6|10|10|2|52.92"));
+        typeInto(4, "24");
+        QCOMPARE(lineValues({"A_QUANTITY", "A_PRICE", "A_DISCOUNT", "A_DISCOUNT2", "A_TOTAL"}),
+                 QStringLiteral("24|8|15|2|159.936"));
+    }
+
+    // The availability text at the boundaries: pack 6 against the stock.
+    void availability_data()
+    {
+        QTest::addColumn<double>("inventory");
+        QTest::addColumn<QString>("availability");
+        QTest::newRow("stock 4") << 4.0 << "non disponibile";
+        QTest::newRow("stock 6") << 6.0 << "disponibile";
+        QTest::newRow("stock 0") << 0.0 << "in riassortimento";
+    }
+    void availability()
+    {
+        QFETCH(double, inventory);
+        services->addArticle(makeArticle("SEI", "", 6, inventory));
+        typeInto(0, "SEI");
+        QCOMPARE(line("A_QUANTITY"), QStringLiteral("6"));
+        QTEST(line("A_AVAILABILITY"), "availability");
+        QVERIFY(post());
+        QTEST(storedValue("select a_availability from t_lineitem"), "availability");
+    }
+
+    // Codes that name no article reset the line: no descriptions, quantity and total 0, "inesistente";
+    // the price stays.
+    void resetZeroesTheQuantity_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("no article") << "NOPE";
+        QTest::newRow("item with variants") << "CAM";
+    }
+    void resetZeroesTheQuantity()
+    {
+        typeInto(0, "AB");
+        typeInto(4, "12");
+        QCOMPARE(line("A_TOTAL"), QStringLiteral("30"));
+        QFETCH(QString, item);
+        typeInto(0, item);
+        QCOMPARE(lineValues({"A_ITEM_DESCRIPTION", "A_QUANTITY", "A_SALES_QTY_PER_CONFECTION", "A_TOTAL",
+                             "A_AVAILABILITY", "A_PRICE"}),
+                 QStringLiteral("|0|0|0|inesistente|2.5"));
+    }
+
+    // The open-order note after a post: for an article with a variant it names the variant, and only the
+    // customer's own open lines count, compared whole, also when the customer id holds "_".
+    void openOrderNote_data()
+    {
+        QTest::addColumn<QString>("customerId");
+        QTest::addColumn<QString>("openLineCustomer");
+        QTest::addColumn<QString>("openLineVariant");
+        QTest::addColumn<QStringList>("boxes");
+        const QStringList noted = {"Per l'articolo CAM, Variante B e' stato trovato un ordine aperto."};
+        QTest::newRow("the customer's line, same variant") << "CL01" << "CL01" << "B" << noted;
+        QTest::newRow("the customer's line, other variant") << "CL01" << "CL01" << "R" << QStringList();
+        QTest::newRow("id with _, its own line") << "C_01" << "C_01" << "B" << noted;
+        QTest::newRow("id with _, a line of an id it would match as a pattern")
+            << "C_01" << "CX01" << "B" << QStringList();
+    }
+    void openOrderNote()
+    {
+        QFETCH(QString, customerId);
+        QFETCH(QString, openLineCustomer);
+        QFETCH(QString, openLineVariant);
+        execute({"insert into t_customer (a_customer_id, a_name, a_agent_id, a_blocked, a_invoice_discount_perc, "
+                 "a_customer_price_group_id) values ('C_01', 'Underscore', 'A1', 0, 0, 'PG'), "
+                 "('CX01', 'Pattern', 'A1', 0, 0, 'PG')",
+                 QStringLiteral("insert into t_sales_line (A_ZELTO_SALES_LINE_ID, A_AGENT_ID, A_CUSTOMER_ID, "
+                                "A_DOCUMENT_NO, A_ITEM_ID, A_VARIANT_ID, A_OUTSTANDING_QUANTITY) values "
+                                "('9', 'A1', '%1', 'D9', 'CAM', '%2', 2)")
+                     .arg(openLineCustomer, openLineVariant),
+                 QStringLiteral("insert into t_order (a_order_id, a_user_id, a_agent_id, a_customer_id, "
+                                "a_destination_id, a_order_type, a_invoice_discount_perc, a_total, a_subtotal) values "
+                                "('O9', 'MARIO', 'A1', '%1', '0', '1', 0, 0, 0)")
+                     .arg(customerId)});
+        openOrderOf(customerId);
+        typeInto(0, "CAM");
+        typeInto(1, "B");
+        QVERIFY(post());
+        QTEST(fixture->boxes.texts(), "boxes");
     }
 
     // A sold-out article without stock and without replacement warns, and the line is filled all the same.
@@ -422,6 +551,38 @@ private:
             QTest::keyClicks(grid->cellEditor(), text);
         if (leave)
             QTest::keyClick(grid->cellEditor(), Qt::Key_Tab);
+    }
+
+    // Empties the variant cell as the agent does: a character typed and taken back, then the cell left.
+    void emptyVariant()
+    {
+        typeInto(1, QStringLiteral("x"), false);
+        QTest::keyClick(grid->cellEditor(), Qt::Key_Backspace);
+        QTest::keyClick(grid->cellEditor(), Qt::Key_Tab);
+    }
+
+    // A new window on the order O9 of the customer.
+    void openOrderOf(const QString& customerId)
+    {
+        CustomerObject customer;
+        customer.setCustomerId(customerId);
+        form = std::make_unique<TOrderForm>(QStringLiteral("O9"), services.get(), nullptr, 2, false, customer);
+        form->show();
+        grid = component<DBGrid>(form.get(), "OrderDBGrid");
+        grid->setFocus();
+    }
+
+    void execute(const QStringList& statements) { executeOn(services->connection(), statements); }
+
+    QString storedValue(const QString& sql) { return storedRows(services->connection(), sql).value(0); }
+
+    // Fields of the current line, joined by "|".
+    QString lineValues(const QStringList& fields) const
+    {
+        QStringList values;
+        for (const QString& name : fields)
+            values << form->LineItemMemTable.fieldByName(name).asString();
+        return values.join(u'|');
     }
 
     bool post()

@@ -152,11 +152,11 @@ Rule rule(int salesType, const QString& salesCode, int target, const QString& co
     return r;
 }
 
-// The database's own today, which the rule query compares with.
-QDate databaseToday(Connection& connection)
+// Today as the rule query has it: the program's own dialect (local time, not the database's UTC).
+QDate databaseToday(MainServices& mainForm)
 {
-    Query query(&connection);
-    query.setSql(QStringLiteral("select date('now') as today"));
+    Query query(&mainForm.connection());
+    query.setSql(QStringLiteral("select") + mainForm.sqlToday() + QStringLiteral("as today"));
     query.open();
     return QDate::fromString(query.asString(QStringLiteral("today")), Qt::ISODate);
 }
@@ -170,7 +170,7 @@ QVariant ruleDate(const QVariant& offset, const QDate& today)
 
 void insertRules(PricingFixture& f, const Rules& rules)
 {
-    const QDate today = databaseToday(f.connection());
+    const QDate today = databaseToday(*f.mainForm);
     for (const Rule& r : rules) {
         f.insert(QStringLiteral("t_sales_line_discount"),
                  {"A_ZELTO_SALES_LINE_DISCOUNT_ID", "A_SALES_TYPE", "A_SALES_CODE", "A_TYPE", "A_CODE", "A_VARIANT_ID",

@@ -222,14 +222,15 @@ private slots:
         expectEmptyRowAtEnd(4);
         QCOMPARE(form->LineItemMemTable.asString(QStringLiteral("A_VARIANT_ID")), QString());
         form->LineItemMemTable.afterPost = nullptr;
-        // The waiting row starts with the last article and no variant, which OK would refuse to store.
-        form->LineItemMemTable.cancel();
+        // The waiting row starts with the last article and no variant: nobody's input, which OK leaves out.
         QTest::mouseClick(ok, Qt::LeftButton);
         QVERIFY(!form->isVisible());
+        QCOMPARE(stored("select count(*) from t_lineitem where a_order_id = 'O1'"), QStringList({"3"}));
     }
 
     // The marked articles of the search, each inserted on its own: the item without variant gets a line
-    // and a new row, which the next article fills; one the article cache does not know is reported.
+    // and a new row, which the next article fills as the free line; one the article cache does not know
+    // is reported.
     void searchedArticlesBecomeLines()
     {
         open(QStringLiteral("O1"));
@@ -248,14 +249,77 @@ private slots:
         });
         component<QAction>(form.get(), "Cercaarticolo1")->trigger();
 
-        QCOMPARE(stored("select a_lineitem_id, a_item_id, coalesce(a_variant_id, '') from t_lineitem "
-                        "where a_order_id = 'O1' order by 1"),
-                 QStringList({"11|MAGLIA|01", "101|CINTURA|", "102|CINTURA|", "103|MAGLIA|02"}));
-        // The row added after the article without variant starts with that article, so the next
-        // article does not find it free: it is stored as a second CINTURA line, with its warning.
-        QCOMPARE(fixture->boxes.texts(), QStringList({QStringLiteral("Articolo presente piu volte."),
-                                                      invalidHeading + "\n"}));
-        QCOMPARE(form->LineItemMemTable.rowCountShown(), 5);
+        QCOMPARE(stored("select a_item_id, coalesce(a_variant_id, '') from t_lineitem "
+                        "where a_order_id = 'O1' order by a_lineitem_id"),
+                 QStringList({"MAGLIA|01", "CINTURA|", "MAGLIA|02"}));
+        QCOMPARE(fixture->boxes.texts(), QStringList({invalidHeading + "\n"}));
+        QCOMPARE(form->LineItemMemTable.rowCountShown(), 3);
+    }
+
+    // N articles marked in the search become N lines, in the order marked, whether the order is empty
+    // or the agent has typed lines, ending on a new line that starts with the last article: that line
+    // holds only defaults and is taken as the free line.
+    void searchInsertsExactlyTheMarkedArticles_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QStringList>("marked");
+        QTest::addColumn<QStringList>("storedLines");
+        const QStringList twoWithout = {"BORSA|", "CINTURA|"};
+        const QStringList twoWithoutOneWith = {"BORSA|", "CINTURA|", "MAGLIA|02"};
+        const QStringList twoWith = {"MAGLIA|02", "MAGLIA|04"};
+        QTest::newRow("empty order, without variants") << QStringList() << twoWithout << twoWithout;
+        QTest::newRow("empty order, with and without") << QStringList() << twoWithoutOneWith << twoWithoutOneWith;
+        QTest::newRow("empty order, with variants") << QStringList() << twoWith << twoWith;
+        QTest::newRow("after a line with variant")
+            << QStringList({"MAGLIA|03"}) << twoWithoutOneWith << QStringList({"MAGLIA|03"}) + twoWithoutOneWith;
+        QTest::newRow("after a line without variant, with variants")
+            << QStringList({"BORSA|"}) << twoWith << QStringList({"BORSA|"}) + twoWith;
+        QTest::newRow("after two lines") << QStringList({"MAGLIA|03", "BORSA|"}) << twoWithoutOneWith.mid(1)
+                                         << QStringList({"MAGLIA|03", "BORSA|"}) + twoWithoutOneWith.mid(1);
+    }
+    void searchInsertsExactlyTheMarkedArticles()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QStringList, marked);
+        QFETCH(QStringList, storedLines);
+        addSearchableArticles();
+        open(QStringLiteral("O3"));
+        auto* grid = component<DBGrid>(form.get(), "OrderDBGrid");
+        grid->setFocus();
+        // Each line typed as the agent does: item, variant and the pack's quantity, each ended with Enter.
+        for (const QString& line : typed) {
+            for (const QString& code : line.split(u'|')) {
+                QTest::keyClicks(grid, code);
+                QTest::keyClick(grid, Qt::Key_Return);
+            }
+            QTest::keyClick(grid, Qt::Key_Return);
+        }
+        searchAndMark(grid, marked);
+        QCOMPARE(stored("select a_item_id, coalesce(a_variant_id, '') from t_lineitem "
+                        "where a_order_id = 'O3' order by a_lineitem_id"),
+                 storedLines);
+        QCOMPARE(fixture->boxes.texts(), QStringList());
+        // Confirmed at once, the order keeps exactly those lines.
+        component<QAction>(form.get(), "ConfirmOrderSpeedButton")->trigger();
+        QVERIFY(!form->isVisible());
+        QCOMPARE(stored("select count(*) from t_lineitem where a_order_id = 'O3'"),
+                 QStringList({QString::number(storedLines.size())}));
+    }
+
+    // An item without variant that the current line already holds is reported as present, although no
+    // stored line of the order has it yet; it is inserted all the same.
+    void currentLineAlreadyHoldsTheItem()
+    {
+        addSearchableArticles();
+        open(QStringLiteral("O3"));
+        auto* grid = component<DBGrid>(form.get(), "OrderDBGrid");
+        grid->setFocus();
+        QTest::keyClicks(grid, QStringLiteral("BORSA"));
+        QTest::keyClick(grid, Qt::Key_Tab);
+        searchAndMark(grid, {"BORSA|"});
+        QCOMPARE(stored("select a_item_id from t_lineitem where a_order_id = 'O3'"), QStringList({"BORSA", "BORSA"}));
+        QCOMPARE(fixture->boxes.texts(),
+                 QStringList({QStringLiteral("Articolo presente piu volte."), presentHeading + "BORSA\n"}));
     }
 
     // In view mode the variant commands are off and the search (F9) inserts nothing.
@@ -285,6 +349,43 @@ private:
                                             customer);
         form->show();
     }
+
+    // Articles the search lists and the article cache knows: BORSA without variants, MAGLIA 03 and 04.
+    void addSearchableArticles()
+    {
+        services->addArticle(articleOf(QStringLiteral("BORSA"), QString()));
+        execute({"insert into t_product (a_zelto_product_id, a_item_id, a_variant_id, a_description) values "
+                 "('4', 'BORSA', NULL, 'Borsa'), ('5', 'MAGLIA', '03', 'Maglia'), ('6', 'MAGLIA', '04', 'Maglia')"});
+    }
+
+    // F9 in the grid; in the search every article is listed, and the pairs "item|variant" are marked in
+    // the order given before OK.
+    void searchAndMark(DBGrid* grid, const QStringList& pairs)
+    {
+        bool searched = false;
+        whenModalShown([&searched, pairs](QWidget* window) {
+            auto* dialog = qobject_cast<TProductSearchDlg*>(window);
+            QVERIFY(dialog);
+            component<QLineEdit>(window, "ArticleCodeEdit")->setText(QStringLiteral("A"));
+            press(window, "SearchBitBtn");
+            auto* list = component<DataSetGrid>(window, "DBGrid1");
+            for (const QString& pair : pairs) {
+                const int row = static_cast<int>(gridColumn(window, 0, "DBGrid1").size());
+                for (int shown = 0; shown < row; ++shown) {
+                    if (gridRow(window, shown, "DBGrid1").mid(0, 2).join(u'|') != pair)
+                        continue;
+                    list->setCurrentIndex(list->model()->index(shown, 0));
+                    dialog->toggleSelection();
+                }
+            }
+            press(window, "OkBitBtn");
+            searched = true;
+        });
+        QTest::keyClick(grid, Qt::Key_F9);
+        QVERIFY(searched);
+    }
+
+    void execute(const QStringList& statements) { executeOn(services->connection(), statements); }
 
     // The table ends on a new unposted row, shown in the grid.
     void expectEmptyRowAtEnd(int rows)

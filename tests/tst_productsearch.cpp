@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -331,6 +332,27 @@ private slots:
         QCOMPARE(showProductSearchDialog(chosen, nullptr, &customer, services.get()), result);
         QVERIFY(shown);
         QCOMPARE(articleKeys(chosen), articles);
+    }
+
+    // The list has an indicator column whose mark follows the current row.
+    void indicatorColumnMarksTheCurrentRow()
+    {
+        TProductSearchDlg dialog(nullptr, CustomerObject(), services.get());
+        dialog.show();
+        searchFor(&dialog, QStringLiteral("vite"));
+        auto* grid = component<DataSetGrid>(&dialog, "DBGrid1");
+        QVERIFY(grid->verticalHeader()->isVisible());
+        const auto marks = [grid] {
+            QStringList texts;
+            for (int row = 0; row < grid->model()->rowCount(); ++row)
+                texts.append(grid->model()->headerData(row, Qt::Vertical).toString());
+            return texts;
+        };
+        const QString mark = QStringLiteral("\u25B6");
+        QCOMPARE(marks(), QStringList({mark, "", "", ""}));
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(marks(), QStringList({"", mark, "", ""}));
     }
 
     void titleClickSortsByTheColumnAndKeepsTheMarks()

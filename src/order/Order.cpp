@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -767,16 +768,23 @@ void TOrderForm::deleteRowBitBtnClick()
     runReportingErrors([this] { deleteCurrentLine(); });
 }
 
+// A line being edited is stored first, unchecked; a new line the agent has not changed is only dropped.
 void TOrderForm::deleteCurrentLine()
 {
     if (readOnly || LineItemMemTable.isEmpty())
         return;
-    if (LineItemMemTable.isEditing()) {
-        postingForDelete = true;
+    if (LineItemMemTable.isEditing() && !isUntouchedNewLine()) {
+        // The checks are off for this post only, however it ends.
+        const QScopedValueRollback uncheckedPost(postingForDelete, true);
         LineItemMemTable.post();
-        postingForDelete = false;
     }
     LineItemMemTable.deleteRecord();
+}
+
+bool TOrderForm::isUntouchedNewLine()
+{
+    LineItemMemTable.updateRecord();
+    return LineItemMemTable.state() == DataSetState::Insert && !LineItemMemTable.isModified();
 }
 
 bool TOrderForm::isLineEmpty() const
@@ -849,10 +857,13 @@ bool TOrderForm::FormClose(int result)
 {
     if (!readOnly && result == MsgOk) {
         const bool linePending = LineItemMemTable.isEditing();
-        if (!postPending(LineItemMemTable) || !postPending(OrderMemTable))
+        if (!postPendingLine() || !postPending(OrderMemTable))
             return false;
         // A pending line that was stored has stored the failed ones again already.
-        if (!linePending)
+        const bool linePosted = linePending && !LineItemMemTable.isEditing();
+        // What is still pending is a new line the agent has not changed: no line, it goes with the window.
+        LineItemMemTable.cancel();
+        if (!linePosted)
             storeUnstoredLines();
         // The window stays open with what the agent entered when a line or the header could not be
         // stored; each failure was told.

@@ -81,6 +81,9 @@ public:
     void deleteCurrentLine();
     // True when the current line holds nothing (the new-row defaults are something).
     bool isLineEmpty() const;
+    // True when the current line is a new one that the agent has not changed since the new-row event
+    // filled in its defaults (the last article included); what the grid's editor holds counts as typed.
+    bool isUntouchedNewLine();
     // A field's value, 0 when it is NULL.
     double getFloatField(const FieldReader& dataSet, const QString& fieldName) const;
     int getIntField(const FieldReader& dataSet, const QString& fieldName) const;
@@ -184,8 +187,9 @@ private:
     void openCustomerQuery();
     // Posts the table's pending row; false when it stays in edit (the refusal was shown).
     bool postPending(MemTable& table);
-    // Tells the agent what was not stored and writes the log line.
-    void reportFailedWrite(const QString& label, const QString& what, const QString& reason) const;
+    // Tells the agent what was not stored and writes the log line "<label> <what><separator><reason>".
+    void reportFailedWrite(const QString& label, const QString& what, const QString& reason,
+                           const QString& logSeparator = QStringLiteral(" ")) const;
     // Stores the line just posted; when it is stored, also the lines whose store failed before.
     void storePostedLine();
     // Stores again the posted lines whose store failed; true when every line of the window is stored.
@@ -317,7 +321,8 @@ private:
     void previousQuantityToLine();
     void walkOnEnter();
     void multiplyQuantity();
-    // Posts the line being edited of an editable window; false when it was refused.
+    // Posts the line being edited of an editable window; false when it was refused. A new line the agent
+    // has not changed is no line yet: it is not posted and stays as it is.
     bool postPendingLine();
     // The line commands work on the variant column when the article column is selected.
     void leaveArticleColumn();

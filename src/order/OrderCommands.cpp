@@ -180,7 +180,10 @@ void TOrderForm::DisplayActionExecute()
 
 bool TOrderForm::postPendingLine()
 {
-    return readOnly || postPending(LineItemMemTable);
+    return readOnly || runReportingErrors([this] {
+        if (!isUntouchedNewLine())
+            LineItemMemTable.post();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -224,7 +227,7 @@ void TOrderForm::OrderDBGridKeyPress(QChar key)
 
 void TOrderForm::previousQuantityToLine()
 {
-    if (readOnly || OrderDBGrid->selectedIndex() != quantityColumn || !postPending(LineItemMemTable))
+    if (readOnly || OrderDBGrid->selectedIndex() != quantityColumn || !postPendingLine())
         return;
     LineItemMemTable.edit();
     LineItemMemTable.fieldByName(quantityField).setValue(previousQuantity);
@@ -253,7 +256,7 @@ void TOrderForm::walkOnEnter()
 void TOrderForm::multiplyQuantity()
 {
     const MemField* selected = OrderDBGrid->selectedField();
-    if (!selected || selected->fieldName() != quantityField || !postPending(LineItemMemTable))
+    if (!selected || selected->fieldName() != quantityField || !postPendingLine())
         return;
     const double quantity = getFloatField(LineItemMemTable, quantityField) * quantityBeforeEdit;
     LineItemMemTable.edit();
@@ -296,7 +299,7 @@ int TOrderForm::showLineProductSheet()
 
 void TOrderForm::confirmOrder()
 {
-    if (readOnly || !postPending(LineItemMemTable) || !postPending(OrderMemTable))
+    if (readOnly || !postPendingLine() || !postPending(OrderMemTable))
         return;
     if (!confirmed) {
         Confirmation confirmation;
@@ -362,8 +365,8 @@ int TOrderForm::changeShippingAddress()
                          {"A_CITY", address.getCity()},
                          {"A_COUNTRY", address.getCountry()}});
     }
-    if (saveOrder() == 0)
-        recalculateOrderTotal(orderId);
+    saveOrder();
+    recalculateOrderTotal(orderId);
     return 0;
 }
 
@@ -437,9 +440,10 @@ int TOrderForm::insertNotifyProduct(const QString& itemId, const QString& varian
         return 0;
     } catch (const std::exception& error) {
         rollbackAfterFailure(connection);
+        // The request's log line has the error right after the text.
         reportFailedWrite(QStringLiteral("TOrderForm::insertNotifyProduct"),
                           _("Errore durante l'inserimento di una notifica articolo non disponibile."),
-                          errorText(error));
+                          errorText(error), QString());
         return 1;
     }
 }

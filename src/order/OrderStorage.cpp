@@ -197,9 +197,10 @@ int TOrderForm::saveOrder()
     }
 }
 
-void TOrderForm::reportFailedWrite(const QString& label, const QString& what, const QString& reason) const
+void TOrderForm::reportFailedWrite(const QString& label, const QString& what, const QString& reason,
+                                   const QString& logSeparator) const
 {
-    writeLog(label, what + QStringLiteral(" ") + reason);
+    writeLog(label, what + logSeparator + reason);
     messageDlg(what + QStringLiteral("\n") + reason, MsgIcon::Warning, {MsgOk});
 }
 

@@ -210,6 +210,8 @@ void TOrderForm::searchAndInsertArticles()
 void TOrderForm::insertVariants(const QString& itemId, const QStringList& variantIds)
 {
     runReportingErrors([&] {
+        // What the agent typed reaches the line before the grid stops following it.
+        LineItemMemTable.updateRecord();
         const LinesBeingInserted inserting(this, LineItemMemTable);
         insertVariantLines(itemId, variantIds);
     });
@@ -225,7 +227,8 @@ void TOrderForm::insertVariantLines(const QString& itemId, const QStringList& va
     QString currentDescription;
     QString currentLineId;
     QString currentItem;
-    if (!lines.isEmpty()) {
+    // A new line the agent has not changed holds only defaults: it is free.
+    if (!lines.isEmpty() && !isUntouchedNewLine()) {
         currentDescription = lines.asString(name("A_ITEM_DESCRIPTION"));
         currentLineId = lines.asString(name("A_LINEITEM_ID"));
         currentItem = lines.asString(name("A_ITEM_ID"));

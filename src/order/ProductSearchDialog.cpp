@@ -69,6 +69,7 @@ TProductSearchDlg::TProductSearchDlg(QWidget* owner, const CustomerObject& custo
     buildFilters();
     buildButtons();
     rGrid->dataSetModel()->setRowColour([this](int row) { return rowColour(row); });
+    rGrid->showIndicatorColumn();
     rGrid->installEventFilter(this);
     connect(rGrid, &DataSetGrid::rowActivated, this, &TProductSearchDlg::DBGrid1DblClick);
     resize(843, 490);

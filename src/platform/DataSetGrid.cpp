@@ -54,6 +54,9 @@ int fieldIndexOf(const QStringList& fields, const QString& name)
     return -1;
 }
 
+// The indicator column's mark of the current row.
+const QString currentRowMark = QStringLiteral("\u25B6");
+
 } // namespace
 
 DataSetModel::DataSetModel(QObject* parent)
@@ -166,6 +169,8 @@ QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int 
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < columns_.size())
         return columns_[section].title;
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole && rowMarks_)
+        return dataSet_ && cursor_.currentRow && section == cursor_.currentRow() ? currentRowMark : QString();
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
@@ -261,10 +266,22 @@ void DataSetGrid::resizeEvent(QResizeEvent* event)
     widenToWholeValues();
 }
 
+void DataSetGrid::showIndicatorColumn()
+{
+    model_->setRowMarks(true);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    verticalHeader()->setFixedWidth(fontMetrics().horizontalAdvance(currentRowMark) + 8);
+    verticalHeader()->show();
+}
+
 void DataSetGrid::followCurrentRow(const QModelIndex& current)
 {
     if (model_->dataSet() && current.isValid())
         model_->cursor().moveTo(current.row());
+    // The indicator column's mark moves with the row.
+    if (verticalHeader()->isVisible())
+        verticalHeader()->viewport()->update();
 }
 
 void DataSetGrid::selectDataSetRow()

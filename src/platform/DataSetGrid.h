@@ -78,6 +78,8 @@ public:
     void rowsChanged();
     // The text a cell shows.
     QString displayText(int row, int column) const;
+    // Row titles that mark the current row (the indicator column) instead of numbering the rows.
+    void setRowMarks(bool on) { rowMarks_ = on; }
     // Tells the views about the rows the data set has read since they last heard of its rows.
     void showRowsRead();
 
@@ -98,6 +100,7 @@ private:
     QList<GridColumn> columns_;
     QList<int> fieldIndexes_;
     std::function<QColor(int)> rowColour_;
+    bool rowMarks_ = false;
 };
 
 class DataSetGrid : public QTableView {
@@ -118,6 +121,8 @@ public:
     double widthScale() const;
     // Adds the rows the data set has read since it was shown.
     void showRowsRead() { model_->showRowsRead(); }
+    // Shows the indicator column: a narrow column left of the rows whose mark follows the current row.
+    void showIndicatorColumn();
 
 signals:
     // A click on a column title, with the column's field name.
