@@ -77,13 +77,18 @@ void BM_StatisticsYearRender(benchmark::State& state)
     state.counters["rows"] = environment->rows();
 }
 
-// The filled template laid out into pages, as the preview gets it.
+// The filled template made a document, laid out on the printer and cut into pages.
 void BM_StatisticsYearLayout(benchmark::State& state)
 {
-    int pages = 0;
-    for (auto _ : state)
-        pages = environment->report().renderDocument()->pageCount();
-    state.counters["pages"] = pages;
+    const QString html = environment->report().renderHtml();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(reportPageLayout(html));
+    std::size_t pages = 0;
+    for (auto _ : state) {
+        const std::unique_ptr<QTextDocument> document = layOutReport(html);
+        pages = ReportPages(*document, printer).pages().size();
+    }
+    state.counters["pages"] = static_cast<double>(pages);
 }
 
 // The whole print as the user waits for it: the template filled, laid out and every page painted
