@@ -8,6 +8,7 @@ packages=(
   unixodbc unixodbc-dev libsqliteodbc
   libcurl4-openssl-dev gettext libboost-locale-dev libpugixml-dev libkainjow-mustache-dev libxml2-dev
   python3 python3-pyftpdlib sqlite3 libsqlite3-dev openssl libbenchmark-dev
+  qt6-translations-l10n
   xvfb xauth fonts-dejavu-core poppler-utils
 )
 

@@ -9,7 +9,10 @@
 #include "Main.h"
 #include "TestSupport.h"
 
+#include <QFontMetrics>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 #include <functional>
@@ -93,6 +96,40 @@ private slots:
         dialog.rGridTitleClick(QStringLiteral("A_NAME"));
         QCOMPARE(dialog.getOrderBy(), QStringLiteral("A_NAME, A_ADDRESS"));
         QCOMPARE(gridColumn(&dialog), QStringList({"0", "D2", "D1"}));
+    }
+
+    // Every text is whole and the list does not scroll sideways; names too long for the window widen it
+    // (up to the screen's width).
+    void textsAreWholeWithoutScrolling_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("widened");
+        QTest::newRow("usual texts") << "Ferramenta Elisa Guerra S.n.c." << false;
+        QTest::newRow("a long name") << QStringLiteral("Ferramenta Elisa Guerra e Figli ").repeated(4) << true;
+    }
+    void textsAreWholeWithoutScrolling()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, widened);
+        const QString insert = QStringLiteral(
+            "insert into t_shipping_address (a_shipping_address_id, a_customer_id, a_name, a_address, a_city, "
+            "a_postal_code, a_country) values ('%1', 'C001', '%2', 'Via Giuseppe Garibaldi 123', '%3', '40121', 'IT')");
+        executeOn(form->connection(), {insert.arg("D1", name, "Bologna"), insert.arg("D2", name, "San Lazzaro di Savena")});
+        TCustomerAddress dialog(QStringLiteral("C001"), form.get());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* grid = component<DataSetGrid>(&dialog, "rGrid");
+        QCOMPARE(grid->model()->rowCount(), 3);
+        // Only a window as wide as the screen may scroll.
+        QTRY_VERIFY(!grid->horizontalScrollBar()->isVisible()
+                    || dialog.frameGeometry().width() >= dialog.screen()->availableGeometry().width());
+        const QFontMetrics metrics(grid->font());
+        for (int column = 0; column < grid->model()->columnCount(); ++column)
+            for (int row = 0; row < grid->model()->rowCount(); ++row) {
+                const QString text = grid->model()->index(row, column).data().toString();
+                QVERIFY2(metrics.horizontalAdvance(text) < grid->columnWidth(column), qPrintable(text));
+            }
+        QCOMPARE(dialog.width() > 748, widened);
     }
 
     void selectShippingAddressCopiesTheChosenRow_data()

@@ -9,6 +9,8 @@
 #include <QHeaderView>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 enum Column { OrderId, Total, Name, Date };
@@ -42,6 +44,12 @@ const QList<GridColumn> orderColumns = {
     {QStringLiteral("A_NAME"), QStringLiteral("Intestazione"), 60},
     {QStringLiteral("A_DATE"), QStringLiteral("Data"), 10, Qt::AlignLeft | Qt::AlignVCenter, -1, true},
 };
+
+// A column's given width on the grid's font, or its title's width when that is wider.
+int givenOrTitleWidth(const DataSetGrid& grid, int column, int given)
+{
+    return std::max(qRound(given * grid.widthScale()), grid.horizontalHeader()->sectionSizeHint(column));
+}
 
 } // namespace
 
@@ -87,8 +95,53 @@ private slots:
             QVERIFY(grid.columnWidth(column) >= grid.horizontalHeader()->sectionSizeHint(column));
         }
         QCOMPARE(grid.model()->index(2, Total).data().toString(), QStringLiteral("-12345678.90"));
-        // A name may be cut: it keeps its given width.
-        QCOMPARE(grid.columnWidth(Name), qRound(60 * grid.widthScale()));
+        // A name may be cut: it keeps its given width, or its title's when that is wider.
+        QCOMPARE(grid.columnWidth(Name), givenOrTitleWidth(grid, Name, 60));
+    }
+
+    // Titles are never cut, in any language: a column is at least as wide as its title.
+    void titlesAreWhole_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("short Italian") << "es.";
+        QTest::newRow("longer German") << "ausv.";
+        QTest::newRow("long German") << "Verfügbarkeitsdatum";
+    }
+    void titlesAreWhole()
+    {
+        QFETCH(QString, title);
+        SimpleMemTable table = orders();
+        DataSetGrid grid;
+        grid.setDataSet(&table);
+        grid.setColumns({{QStringLiteral("A_NAME"), title, 5}});
+        grid.refresh();
+        QVERIFY(grid.columnWidth(0) >= grid.horizontalHeader()->sectionSizeHint(0));
+        QVERIFY(grid.columnWidth(0) > QFontMetrics(grid.horizontalHeader()->font()).horizontalAdvance(title));
+    }
+
+    // Fitted to its texts, every column shows its title and every value whole, and tells what the
+    // columns need beyond the grid's width.
+    void columnsFitTheirTexts()
+    {
+        SimpleMemTable table = orders();
+        DataSetGrid grid;
+        grid.setDataSet(&table);
+        grid.setColumns(orderColumns);
+        grid.resize(200, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.refresh();
+        const int missing = grid.fitColumnsToTexts();
+        const QFontMetrics metrics(grid.font());
+        for (int column = 0; column < orderColumns.size(); ++column) {
+            QVERIFY(grid.columnWidth(column) >= grid.horizontalHeader()->sectionSizeHint(column));
+            for (int row = 0; row < table.recordCount(); ++row) {
+                const QString text = grid.model()->index(row, column).data().toString();
+                QVERIFY2(metrics.horizontalAdvance(text) < grid.columnWidth(column), qPrintable(text));
+            }
+        }
+        QCOMPARE(missing, grid.horizontalHeader()->length() - grid.viewport()->width());
+        QVERIFY(missing > 0);
     }
 
     void columnsWidenWithNewValuesAndKeepTheUsersWidth()
@@ -144,7 +197,7 @@ private slots:
         grid.show();
         QVERIFY(QTest::qWaitForWindowExposed(&grid));
         grid.refresh();
-        QCOMPARE(grid.columnWidth(Name), qRound(60 * grid.widthScale()));
+        QCOMPARE(grid.columnWidth(Name), givenOrTitleWidth(grid, Name, 60));
     }
 };
 

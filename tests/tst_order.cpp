@@ -9,11 +9,14 @@
 #include "Article.h"
 #include "PlatformError.h"
 #include "TestSupport.h"
+#include "Translation.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDate>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
 
@@ -84,6 +87,7 @@ private slots:
         form.reset();
         services.reset();
         fixture.reset();
+        useLanguage(QStringLiteral("it"));
     }
 
     // Creation.
@@ -596,6 +600,29 @@ private slots:
         QCOMPARE(editable, QStringList({"A_ITEM_ID", "A_VARIANT_ID", "A_QUANTITY", "A_DISCOUNT2"}));
         QVERIFY(grid->isColumnHidden(11));
         QCOMPARE(grid->model()->index(0, 6).data().toString(), QStringLiteral("10.000"));
+    }
+
+    // The titles of the line grid are whole in either language ("es." is "ausv." in German).
+    void gridTitlesAreWhole_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("it") << "it";
+        QTest::newRow("de") << "de";
+    }
+    void gridTitlesAreWhole()
+    {
+        QFETCH(QString, language);
+        useLanguage(language);
+        open(QStringLiteral("O1"));
+        auto* grid = component<DBGrid>(form.get(), "OrderDBGrid");
+        const QFontMetrics metrics(grid->horizontalHeader()->font());
+        for (int column = 0; column < grid->columns().size(); ++column) {
+            if (grid->isColumnHidden(column))
+                continue;
+            const QString title = grid->model()->headerData(column, Qt::Horizontal).toString();
+            QVERIFY2(grid->columnWidth(column) >= grid->horizontalHeader()->sectionSizeHint(column), qPrintable(title));
+            QVERIFY2(grid->columnWidth(column) > metrics.horizontalAdvance(title), qPrintable(title));
+        }
     }
 
     // A quantity typed into the grid reaches the line and is stored when the window closes with OK.

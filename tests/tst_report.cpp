@@ -7,8 +7,10 @@
 #include "FormatSettings.h"
 #include "Main.h"
 #include "ReportEngine.h"
+#include "ReportPages.h"
 #include "TestSupport.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QDate>
 #include <QDateTime>
@@ -20,8 +22,11 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextTable>
 #include <QToolBar>
 
 #include <functional>
@@ -141,6 +146,64 @@ const QString customerListSql = QStringLiteral(
     "A_CONTACT, A_BONUS_GROUP_ID, A_CUSTOMER_DISCOUNT_GROUP, cast(coalesce(a_credit_limit, 0) as float) as "
     "a_credit_limit, cast(coalesce(a_invoice_discount_perc, 0) as float) as a_invoice_discount_perc from "
     "t_customer where a_blocked='0' and a_agent_id=:agentid order by A_NAME, A_NAME2");
+
+// Every column a template names, in rows of one to three words, so that cells of narrow columns take
+// one or more lines.
+Table rowsForEveryColumnOf(const QString& templateText, int rowCount)
+{
+    static const QRegularExpression tag(QStringLiteral("\\{\\{[#/^]?(a_\\w+)\\}\\}"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    QStringList names;
+    for (const QRegularExpressionMatch& match : tag.globalMatch(templateText))
+        if (!names.contains(match.captured(1).toLower()))
+            names << match.captured(1).toLower();
+    QList<QVariantList> rows;
+    for (int row = 0; row < rowCount; ++row) {
+        const QString text = QStringList(row % 3 + 1, QStringLiteral("Guerra")).join(u' ') + QString::number(row);
+        rows.append(QVariantList(names.size(), text));
+    }
+    return Table(names, rows);
+}
+
+// The page of a rectangle of the laid-out document; -1 when it lies on none or across two.
+int pageOf(const ReportPages& pages, const QRectF& rect)
+{
+    const auto& all = pages.pages();
+    for (std::size_t page = 0; page < all.size(); ++page)
+        if (rect.top() >= all[page].top - 0.5 && rect.bottom() <= all[page].bottom + 0.5)
+            return static_cast<int>(page);
+    return -1;
+}
+
+// For every row of every table, the pages its cells' lines lie on (one when the row is whole).
+QList<QSet<int>> pagesOfTableRows(QTextDocument& document, const ReportPages& pages)
+{
+    QList<QSet<int>> rows;
+    QAbstractTextDocumentLayout& layout = *document.documentLayout();
+    for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+        auto* table = qobject_cast<QTextTable*>(frame);
+        if (!table)
+            continue;
+        for (int row = 0; row < table->rows(); ++row) {
+            QSet<int> onPages;
+            for (int column = 0; column < table->columns(); ++column) {
+                const QTextTableCell cell = table->cellAt(row, column);
+                for (auto it = cell.begin(); !it.atEnd(); ++it) {
+                    if (QTextFrame* inner = it.currentFrame()) {
+                        onPages << pageOf(pages, layout.frameBoundingRect(inner));
+                        continue;
+                    }
+                    const QTextBlock block = it.currentBlock();
+                    const QRectF blockRect = layout.blockBoundingRect(block);
+                    for (int line = 0; line < block.layout()->lineCount(); ++line)
+                        onPages << pageOf(pages, block.layout()->lineAt(line).rect().translated(blockRect.topLeft()));
+                }
+            }
+            rows << onPages;
+        }
+    }
+    return rows;
+}
 
 using DialogAction = std::function<void(QWidget*)>;
 
@@ -270,6 +333,26 @@ private slots:
         QFETCH(QPageLayout::Orientation, orientation);
         const QString text = readReportTemplate(qEnvironmentVariable("QA_SOURCE_DIR") + QStringLiteral("/reports/") + file);
         QCOMPARE(reportPageLayout(renderReportTemplate(text, sampleTable())).orientation(), orientation);
+    }
+
+    // Long lists of rows of one to four lines: every row of every table lies on one page.
+    void repositoryTemplatesKeepEachRowOnOnePage_data() { repositoryTemplatesChooseTheirPage_data(); }
+    void repositoryTemplatesKeepEachRowOnOnePage()
+    {
+        QFETCH(QString, file);
+        const QString text = readReportTemplate(qEnvironmentVariable("QA_SOURCE_DIR") + QStringLiteral("/reports/") + file);
+        const QString html = renderReportTemplate(text, rowsForEveryColumnOf(text, 400));
+        const std::unique_ptr<QTextDocument> document = layOutReport(html);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(fixture->path(QStringLiteral("report.pdf")));
+        printer.setPageLayout(reportPageLayout(html));
+        const ReportPages pages(*document, printer);
+        QVERIFY2(pages.pages().size() > 3, "the rows fill several pages");
+        const QList<QSet<int>> rows = pagesOfTableRows(*document, pages);
+        for (int row = 0; row < rows.size(); ++row)
+            QVERIFY2(rows[row].size() == 1 && !rows[row].contains(-1),
+                     qPrintable(QStringLiteral("table row %1 is cut across pages").arg(row)));
     }
 
     void previewPrintsOnTheTemplatesPage()

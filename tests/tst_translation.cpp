@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -97,6 +98,41 @@ private slots:
         QCOMPARE(_(text), expected);
         QCOMPARE(_(text.toUtf8().constData()), expected);
         QCOMPARE(currentLanguage(), language == u"de" ? QStringLiteral("de") : QStringLiteral("it"));
+    }
+
+    // Qt's own dialogs speak the program's language: the print dialog, the preview's tool tips, the
+    // standard buttons. Qt's translations come with Qt (Debian: qt6-translations-l10n).
+    void qtTextsFollowTheLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QByteArray>("context");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("de print dialog") << "de" << QByteArray("QPrintDialog") << QByteArray("Print") << "Drucken";
+        QTest::newRow("it print dialog") << "it" << QByteArray("QPrintDialog") << QByteArray("Print") << "Stampa";
+        QTest::newRow("de preview") << "de" << QByteArray("QPrintPreviewDialog") << QByteArray("Next page")
+                                    << "Nächste Seite";
+        QTest::newRow("it preview") << "it" << QByteArray("QPrintPreviewDialog") << QByteArray("Next page")
+                                    << "Pagina successiva";
+        QTest::newRow("de cancel") << "de" << QByteArray("QPlatformTheme") << QByteArray("Cancel") << "Abbrechen";
+        QTest::newRow("it cancel") << "it" << QByteArray("QPlatformTheme") << QByteArray("Cancel") << "Annulla";
+    }
+    void qtTextsFollowTheLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QByteArray, context);
+        QFETCH(QByteArray, text);
+        QFETCH(QString, expected);
+        const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+        if (!QFile::exists(folder + QStringLiteral("/qtbase_") + language + QStringLiteral(".qm")))
+            QSKIP(qPrintable(QStringLiteral("Qt's translations are not installed in %1 (Debian package "
+                                            "qt6-translations-l10n, which scripts/install-deps.sh installs)")
+                                 .arg(folder)));
+        for (const QString& first : {QStringLiteral("de"), QStringLiteral("it")}) {
+            useLanguage(first);
+            useLanguage(language);
+            QCOMPARE(QCoreApplication::translate(context.constData(), text.constData()), expected);
+        }
     }
 
     void windowFollowsEverySwitch()

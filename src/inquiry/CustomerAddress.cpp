@@ -1,10 +1,15 @@
 #include "CustomerAddress.h"
 
 #include "Application.h"
+#include "DataSetGrid.h"
 #include "Dataobjects.h"
 #include "Translation.h"
 
 #include <QCoreApplication>
+#include <QHeaderView>
+#include <QScreen>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -61,6 +66,17 @@ void TCustomerAddress::rGridTitleClick(const QString& field)
 void TCustomerAddress::FormShow()
 {
     buildAndOpenQuery();
+    showTextsWhole();
+}
+
+void TCustomerAddress::showTextsWhole()
+{
+    const int missing = rGrid->fitColumnsToTexts();
+    if (missing > 0) {
+        const int frame = frameGeometry().width() - width();
+        resize(std::min(width() + missing, screen()->availableGeometry().width() - frame), height());
+    }
+    rGrid->horizontalHeader()->setStretchLastSection(true);
 }
 
 int selectShippingAddress(CustomerAddressObject& address, const QString& customerId, QWidget* owner)

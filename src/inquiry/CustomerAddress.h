@@ -30,6 +30,10 @@ protected:
     void FormActivate() override {}
 
 private:
+    // The few addresses show whole: every column as wide as its texts, the last one filling the rest,
+    // and the window wider, as far as the screen allows, rather than cut a column or scroll.
+    void showTextsWhole();
+
     QString customerId;
 };
 

@@ -164,8 +164,9 @@ void DBGrid::setColumns(const QList<DBGridColumn>& columns)
     }
     model_->setColumns(shown);
     for (int i = 0; i < columns.size(); ++i) {
+        // Never narrower than the title, whatever the language's title is.
         if (columns[i].width > 0)
-            setColumnWidth(i, columns[i].width);
+            setColumnWidth(i, std::max(columns[i].width, horizontalHeader()->sectionSizeHint(i)));
         setColumnHidden(i, !columns[i].visible);
     }
     if (selectedColumn_ >= columns.size() || !columns[selectedColumn_].visible)

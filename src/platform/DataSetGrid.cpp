@@ -207,9 +207,18 @@ void DataSetGrid::setColumns(const QList<GridColumn>& columns)
     for (int i = 0; i < columns.size(); ++i) {
         const int width = columns[i].width > 0 ? qRound(columns[i].width * scale)
                                                 : horizontalHeader()->defaultSectionSize();
-        setColumnWidth(i, width);
+        // Never narrower than the title, whatever the language's title is.
+        setColumnWidth(i, std::max(width, horizontalHeader()->sectionSizeHint(i)));
     }
     widenToWholeValues();
+}
+
+int DataSetGrid::fitColumnsToTexts()
+{
+    const QList<GridColumn>& columns = model_->columns();
+    for (int i = 0; i < columns.size(); ++i)
+        setColumnWidth(i, std::max(horizontalHeader()->sectionSizeHint(i), sizeHintForColumn(i)));
+    return horizontalHeader()->length() - viewport()->width();
 }
 
 void DataSetGrid::refresh()

@@ -117,6 +117,9 @@ public:
     // Shows the data set after it was opened again or refilled, on its current row; columns that show
     // values whole widen to the widest value on screen.
     void refresh();
+    // Every column as wide as its title and its widest value (for short lists: it reads every row);
+    // the pixels the columns then need beyond the grid's width (0 or less when they fit).
+    int fitColumnsToTexts();
     // The factor from the columns' given widths to the grid's pixels.
     double widthScale() const;
     // Adds the rows the data set has read since it was shown.

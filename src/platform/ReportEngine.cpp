@@ -4,6 +4,7 @@
 #include "DataSet.h"
 #include "FormatSettings.h"
 #include "MessageBox.h"
+#include "ReportPages.h"
 #include "Translation.h"
 
 #include <kainjow/mustache.hpp>
@@ -141,14 +142,17 @@ mustache::data reportData(const TabularData& data)
     return report;
 }
 
-// The filled template laid out on the report's default font.
-std::unique_ptr<QTextDocument> layOut(const QString& html)
+} // namespace
+
+std::unique_ptr<QTextDocument> layOutReport(const QString& html)
 {
     auto document = std::make_unique<QTextDocument>();
     document->setDefaultFont(QFont(QStringLiteral("Sans Serif"), 9));
     document->setHtml(html);
     return document;
 }
+
+namespace {
 
 // Stands for a missing data set: no columns, no rows.
 class NoData : public TabularData {
@@ -256,7 +260,7 @@ bool saveReportAsPdf(QTextDocument& document, const QString& fileName, const QPa
     printer.setPageLayout(layout);
     {
         const BusyCursor busy;
-        document.print(&printer);
+        printReport(document, printer);
     }
     return QFileInfo(fileName).size() > 0;
 }
@@ -273,7 +277,7 @@ std::unique_ptr<QPrintPreviewDialog> createPrintPreview(QTextDocument& document,
     dialog->setWindowTitle(title);
     QObject::connect(dialog.get(), &QPrintPreviewDialog::paintRequested, dialog.get(), [&document](QPrinter* target) {
         const BusyCursor busy;
-        document.print(target);
+        printReport(document, *target);
     });
     // Big enough to read a page, but never beyond the screen.
     const QRect screen = dialog->screen()->availableGeometry();
@@ -307,7 +311,7 @@ QString ReportEngine::renderHtml() const
 
 std::unique_ptr<QTextDocument> ReportEngine::renderDocument() const
 {
-    return layOut(renderHtml());
+    return layOutReport(renderHtml());
 }
 
 void ReportEngine::show(QWidget* owner) const
@@ -317,7 +321,7 @@ void ReportEngine::show(QWidget* owner) const
     {
         const BusyCursor busy;
         html = renderHtml();
-        document = layOut(html);
+        document = layOutReport(html);
     }
     currentPreview()({reportName_, dataSet_, document.get(), owner, reportPageLayout(html)});
 }

@@ -41,6 +41,9 @@ public:
 // the template is not valid.
 QString renderReportTemplate(const QString& templateText, const TabularData& data);
 
+// The filled template as a document on the report's default font.
+std::unique_ptr<QTextDocument> layOutReport(const QString& html);
+
 // The text of a template file; throws ReportError when it is missing or cannot be read.
 QString readReportTemplate(const QString& fileName);
 

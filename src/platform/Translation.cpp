@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 #include <QStringList>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTranslator>
 
 #include <functional>
 #include <map>
@@ -34,6 +37,21 @@ const Catalogue& catalogueFor(const QString& code)
     if (!catalogue)
         catalogue = std::make_unique<Catalogue>(code.toStdString());
     return *catalogue;
+}
+
+// Qt's own texts (standard buttons, the print, preview and file dialogs) in the program's language,
+// from the Qt translations installed with Qt; they stay English when those are missing.
+void useQtLanguage(const QString& code)
+{
+    static std::unique_ptr<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed.get());
+        installed.reset();
+    }
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(QStringLiteral("qtbase_") + code, QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        && QCoreApplication::installTranslator(translator.get()))
+        installed = std::move(translator);
 }
 
 // Dynamic properties that keep the original texts of an object.
@@ -196,6 +214,7 @@ QString _(const QString& msgid)
 void useLanguage(const QString& code)
 {
     language() = code == u"de" ? QStringLiteral("de") : QStringLiteral("it");
+    useQtLanguage(language());
 }
 
 QString currentLanguage()

@@ -13,7 +13,8 @@ QString _(const QString& msgid);
 // Marks a literal for extraction only; windows translate such texts when they are created.
 #define N_(text) text
 
-// Switches the whole program to "it" or "de"; any other code means "it".
+// Switches the whole program to "it" or "de"; any other code means "it". Qt's own dialogs and
+// buttons follow, through Qt's translations of that language.
 void useLanguage(const QString& code);
 QString currentLanguage();
 
