@@ -10,6 +10,10 @@ if [ "${1:-}" = asan ]; then
   shift
 fi
 "$top/scripts/install-deps.sh"
+# Under root, the tests that need an ordinary user's rights take those of this one.
+if [ "$(id -u)" = 0 ] && ! id qaother >/dev/null 2>&1; then
+  useradd --system --no-create-home --shell /usr/sbin/nologin qaother
+fi
 "$top/scripts/build.sh" "${flavour[@]}"
 cd "$top/$build"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" "$@"

@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <sys/types.h>
+
+#include <vector>
 
 #include <functional>
 
@@ -125,4 +128,31 @@ public:
 private:
     rlimit saved{};
     void (*previousHandler)(int) = nullptr;
+};
+
+// The name of the Unix user whose rights the tests take where root's would hide a fault; scripts/test.sh
+// makes it on a machine where the tests run as root.
+inline const char* const otherTestUser = "qaother";
+
+// While it lives the process has the rights of an ordinary user who owns the fixture's files but may
+// not write the system odbc.ini or its folder. Under root (as CI runs the tests) the process takes the
+// effective identity of the test user, without supplementary groups, and the fixture is handed to
+// that user; any other user already is an ordinary one. Check available() first.
+class OrdinaryUser {
+public:
+    explicit OrdinaryUser(const TestFixture& fixture);
+    ~OrdinaryUser();
+    OrdinaryUser(const OrdinaryUser&) = delete;
+    OrdinaryUser& operator=(const OrdinaryUser&) = delete;
+
+    // Empty when the case can run; else why not (root without the test user).
+    static QString unavailableReason();
+
+private:
+    void protectSystemFolder(bool writable) const;
+
+    QString systemFolder_;
+    bool switched_ = false;
+    gid_t savedGroup_ = 0;
+    std::vector<gid_t> savedGroups_;
 };
