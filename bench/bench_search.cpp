@@ -54,7 +54,8 @@ public:
     {
         if (sqlite3_open_v2(databaseFile.toUtf8().constData(), &database_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             throw std::runtime_error("sqlite3_open_v2 failed");
-        // The program's like, which the statement's filter calls on every row.
+        // The program's page cache and its like, which the statement's filter calls on every row.
+        sqlite3_exec(database_, "pragma cache_size = -65536", nullptr, nullptr, nullptr);
         registerCaseInsensitiveLike(database_);
         const QByteArray sql = text.sql().toUtf8();
         if (sqlite3_prepare_v2(database_, sql.constData(), static_cast<int>(sql.size()), &statement_, nullptr) != SQLITE_OK)
