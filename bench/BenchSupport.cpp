@@ -4,6 +4,7 @@
 #include "Connection.h"
 #include "DataSet.h"
 #include "FormatSettings.h"
+#include "SqliteConnection.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -274,6 +275,8 @@ RawDatabase::RawDatabase(const QString& file, bool writable)
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db_, access, nullptr) != SQLITE_OK)
         throw std::runtime_error("cannot open the database");
     sqlite3_exec(db_, "pragma cache_size = -65536", nullptr, nullptr, nullptr);
+    // The program's like, so that the filters compare the same way on both sides.
+    registerCaseInsensitiveLike(db_);
 }
 
 RawDatabase::~RawDatabase()

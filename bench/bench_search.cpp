@@ -1,6 +1,7 @@
 // Benchmarks of the article search on about 1,000,000 article variants: the search window's search for
 // a common and for a rare word of the descriptions, to its first screen of rows and to all of them,
-// each against the SQLite C API running the same statement with the same value on the same file.
+// each against the SQLite C API running the same statement with the same value on the same file, with
+// the program's like, which ignores the case of every letter, registered on its connection too.
 //
 // The demo database is made once per run in a temporary folder, which also holds the run's own
 // settings and odbc.ini, so that the machine's settings play no part.
@@ -10,6 +11,7 @@
 #include "DataSetGrid.h"
 #include "Main.h"
 #include "ProductSearchDialog.h"
+#include "SqliteConnection.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -52,6 +54,9 @@ public:
     {
         if (sqlite3_open_v2(databaseFile.toUtf8().constData(), &database_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             throw std::runtime_error("sqlite3_open_v2 failed");
+        // The program's page cache and its like, which the statement's filter calls on every row.
+        sqlite3_exec(database_, "pragma cache_size = -65536", nullptr, nullptr, nullptr);
+        registerCaseInsensitiveLike(database_);
         const QByteArray sql = text.sql().toUtf8();
         if (sqlite3_prepare_v2(database_, sql.constData(), static_cast<int>(sql.size()), &statement_, nullptr) != SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(database_));

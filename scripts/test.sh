@@ -10,7 +10,8 @@ if [ "${1:-}" = asan ]; then
   shift
 fi
 "$top/scripts/install-deps.sh"
-# Tests that need a second local user (one who tries to meddle with the user's files) act as qaother.
+# Tests that need a second local user (one who tries to meddle with the user's files, or whose rights
+# stand for an ordinary agent's where root's would hide a fault) act as qaother.
 if [ "$(id -u)" = 0 ] && ! id qaother >/dev/null 2>&1; then
   useradd --system --no-create-home --shell /usr/sbin/nologin qaother
 fi

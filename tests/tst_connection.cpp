@@ -85,6 +85,52 @@ private slots:
         QVERIFY(!connection.isConnected());
     }
 
+    // The filters of the windows leave the case to like: on SQLite it must know every letter, and
+    // keep SQLite's wildcards, escape and NULL.
+    void sqliteLikeIgnoresTheCaseOfEveryLetter_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("ASCII letters") << "'Vite a legno' like '%VITE%'" << "1";
+        QTest::newRow("accented letters") << "'GILET VISIBILITÀ' like '%visibilità%'" << "1";
+        QTest::newRow("accent left out") << "'visibilita' like '%VISIBILITÀ%'" << "0";
+        QTest::newRow("other accent") << "'perché' like '%PERCHÈ'" << "0";
+        QTest::newRow("Greek and Cyrillic") << "'ΣΦΑΊΡΑ ёлка' like 'σφαίρα ЁЛКА'" << "1";
+        QTest::newRow("underscore takes a whole letter") << "'è' like '_'" << "1";
+        QTest::newRow("underscore takes one letter") << "'èè' like '_'" << "0";
+        QTest::newRow("percent at the end") << "'abc' like 'ABC%'" << "1";
+        QTest::newRow("percent at the start is anchored at the end") << "'abcd' like '%bc'" << "0";
+        QTest::newRow("percent tried further") << "'mississippi' like '%SIS%SIP_I'" << "1";
+        QTest::newRow("only percents") << "'' like '%%'" << "1";
+        QTest::newRow("empty pattern") << "'a' like ''" << "0";
+        QTest::newRow("escaped percent") << "'sconto 50%' like '%50!%' escape '!'" << "1";
+        QTest::newRow("escaped percent is no wildcard") << "'sconto 500' like '%50!%' escape '!'" << "0";
+        QTest::newRow("accented escape") << "'a_b' like 'aè_b' escape 'è'" << "1";
+        QTest::newRow("NULL text") << "null like '%'" << "";
+        QTest::newRow("NULL pattern") << "'a' like null" << "";
+        QTest::newRow("NULL escape") << "'a' like 'a' escape null" << "";
+        QTest::newRow("number") << "123 like '%2%'" << "1";
+        QTest::newRow("byte that is no UTF-8") << "cast(x'ff41' as text) like '_A'" << "1";
+        QTest::newRow("broken sequence is no letter") << "cast(x'c3' as text) like 'Ã'" << "0";
+        QTest::newRow("escape of two letters") << "'a' like 'a' escape '!!'" << "<error>";
+        QTest::newRow("empty escape") << "'a' like 'a' escape ''" << "<error>";
+    }
+    void sqliteLikeIgnoresTheCaseOfEveryLetter()
+    {
+        QFETCH(QString, expression);
+        QFETCH(QString, result);
+        Connection connection;
+        openSqlite(connection, fixture->createDatabase(QStringLiteral("like.db")));
+        Query query(&connection);
+        query.setSql(QStringLiteral("select ") + expression + QStringLiteral(" as a_match"));
+        if (result == u"<error>") {
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, query.open());
+            return;
+        }
+        query.open();
+        QCOMPARE(query.asString(QStringLiteral("a_match")), result);
+    }
+
     void sqliteKindFailures_data()
     {
         QTest::addColumn<QString>("databaseEntry");

@@ -25,14 +25,14 @@ using DialogAction = std::function<void(TCustomerDialog*)>;
 
 const QString agent = QStringLiteral("A1");
 
-// Agent A1 sees, by name and second name: C005 Alfa Anna, C001 Alfa Mario, C002 Beta (two delivery
-// addresses). C003 is blocked, C004 belongs to another agent, C006 has no blocked flag.
+// Agent A1 sees, by name and second name: C005 Alfa Anna, C001 Alfa Mario, C002 Beta Caffè della Città
+// (two delivery addresses). C003 is blocked, C004 belongs to another agent, C006 has no blocked flag.
 const QStringList customerRows = {
     "insert into t_customer (a_customer_id, a_name, a_name2, a_address, a_postal_code, a_city, a_country_code, "
     "a_vat_no, a_fiscal_code, a_agent_id, a_blocked, a_invoice_discount_perc) values "
     "('C001', 'Alfa', 'Mario', 'Via Roma 1', '00100', 'Roma', 'IT', 'IT01234567890', 'LFAMRA70A01H501X', 'A1', 0, 2.5)",
     "insert into t_customer (a_customer_id, a_name, a_name2, a_address, a_city, a_vat_no, a_agent_id, a_blocked) values "
-    "('C002', 'Beta', '', 'Via Po 2', 'Aosta', 'IT09876543210', 'A1', 0)",
+    "('C002', 'Beta', 'CAFFÈ DELLA CITTÀ', 'Via Po 2', 'Aosta', 'IT09876543210', 'A1', 0)",
     "insert into t_customer (a_customer_id, a_name, a_agent_id, a_blocked) values ('C003', 'Alfa bloccato', 'A1', 1)",
     "insert into t_customer (a_customer_id, a_name, a_agent_id, a_blocked) values ('C004', 'Alfa altro', 'A2', 0)",
     "insert into t_customer (a_customer_id, a_name, a_name2, a_city, a_fiscal_code, a_agent_id, a_blocked) values "
@@ -155,6 +155,9 @@ private slots:
         QTest::newRow("part of the id") << "c00" << "" << "" << QStringList{"C005", "C001", "C002"} << 0;
         QTest::newRow("name") << "" << "ALF" << "" << QStringList{"C005", "C001"} << 0;
         QTest::newRow("second name") << "" << "anna" << "" << QStringList{"C005"} << 0;
+        QTest::newRow("accented letters, stored in capitals") << "" << "caffè della città" << "" << QStringList{"C002"} << 0;
+        QTest::newRow("accented letters in capitals") << "" << "CITTÀ" << "" << QStringList{"C002"} << 0;
+        QTest::newRow("accent left out") << "" << "citta" << "" << QStringList{} << 1;
         QTest::newRow("vat number") << "" << "" << "0987" << QStringList{"C002"} << 0;
         QTest::newRow("fiscal code") << "" << "" << "btanna" << QStringList{"C005"} << 0;
         QTest::newRow("all three") << "1" << "mario" << "it01" << QStringList{"C001"} << 0;

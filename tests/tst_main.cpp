@@ -8,6 +8,7 @@
 #include "MainFormSupport.h"
 #include "Main.h"
 #include "MemTable.h"
+#include "PlatformError.h"
 #include "Registry.h"
 #include "TestSupport.h"
 #include "Translation.h"
@@ -444,44 +445,81 @@ private slots:
         QCOMPARE(now, rewritten ? agentDatabase : stored);
     }
 
+    // The agent is an ordinary user, who may write his own odbc.ini but not the system one. unixODBC
+    // reads a data source's entries from the user's file when that defines it (its section hides the
+    // system one's), else from the system file; that is where Autocommit is read and written.
     void autocommitIsSwitchedOnForOracleLite_data()
     {
-        QTest::addColumn<QString>("autocommit");
+        QTest::addColumn<QString>("definedIn");
+        QTest::addColumn<QString>("userEntry");
+        QTest::addColumn<QString>("systemEntry");
         QTest::addColumn<bool>("reconnected");
-        QTest::newRow("already on, any case") << "on" << false;
-        QTest::newRow("off") << "Off" << true;
-        QTest::newRow("missing") << "" << true;
+        QTest::addColumn<QString>("userAfter");
+        QTest::addColumn<QString>("error");
+        const QString none;
+        QTest::newRow("user's data source, no entry") << "user" << none << none << true << "On" << none;
+        QTest::newRow("user's data source, off") << "user" << "Off" << none << true << "On" << none;
+        QTest::newRow("user's data source, already on in any case") << "user" << "on" << none << false << "on" << none;
+        QTest::newRow("user's data source hides the system section")
+            << "user" << none << "On" << true << "On" << none;
+        QTest::newRow("system data source, already on") << "system" << none << "on" << false << none << none;
+        QTest::newRow("system data source, no entry, file read-only")
+            << "system" << none << none << false << none << "Impossibile scrivere '<system>':";
     }
     void autocommitIsSwitchedOnForOracleLite()
     {
-        QFETCH(QString, autocommit);
+        QFETCH(QString, definedIn);
+        QFETCH(QString, userEntry);
+        QFETCH(QString, systemEntry);
         QFETCH(bool, reconnected);
+        QFETCH(QString, userAfter);
+        QFETCH(QString, error);
+        const QString unavailable = OrdinaryUser::unavailableReason();
+        if (!unavailable.isEmpty())
+            QSKIP(qPrintable(unavailable));
         // The Oracle Lite catalogue, listing the indexes the schema already has, so that the index
         // maintenance finds nothing to do.
         TestFixture::execute(agentDatabase, {"create view all_indexes as select name as index_name "
                                              "from sqlite_master where type = 'index'"});
-        IniFile odbc(Registry::userOdbcIniPath());
-        odbc.writeString(QStringLiteral("AGENT7_AGENTI"), QStringLiteral("Driver"),
-                         QStringLiteral(QA_SQLITE_ODBC_DRIVER));
-        odbc.writeString(QStringLiteral("AGENT7_AGENTI"), QStringLiteral("Database"), agentDatabase);
+        const QString dataSource = QStringLiteral("AGENT7_AGENTI");
+        const QString autocommitName = QStringLiteral("Autocommit");
+        IniFile user(Registry::userOdbcIniPath());
         IniFile system(Registry::systemOdbcIniPath());
-        system.writeString(QStringLiteral("Other"), QStringLiteral("Autocommit"), QStringLiteral("Off"));
-        if (!autocommit.isEmpty())
-            system.writeString(QStringLiteral("AGENT7_AGENTI"), QStringLiteral("Autocommit"), autocommit);
+        IniFile& definition = definedIn == u"user" ? user : system;
+        definition.writeString(dataSource, QStringLiteral("Driver"), QStringLiteral(QA_SQLITE_ODBC_DRIVER));
+        definition.writeString(dataSource, QStringLiteral("Database"), agentDatabase);
+        if (!userEntry.isEmpty())
+            user.writeString(dataSource, autocommitName, userEntry);
+        system.writeString(QStringLiteral("Other"), autocommitName, QStringLiteral("Off"));
+        if (!systemEntry.isEmpty())
+            system.writeString(dataSource, autocommitName, systemEntry);
+        const QByteArray systemBefore = contentOf(system.path());
         const qsizetype logBefore = logText().size();
         LoginAnswer answer;
         answer.kind = QStringLiteral("1");
         answer.dataSource = QStringLiteral("AGENTI");
         answerLogins({answer});
-        form->FormShow();
+        QString thrown;
+        {
+            OrdinaryUser agent(*fixture);
+            try {
+                form->FormShow();
+            } catch (const PlatformError& failure) {
+                thrown = QString::fromUtf8(failure.what());
+            }
+        }
+        QVERIFY2(thrown.startsWith(error.replace(QStringLiteral("<system>"), system.path())), qPrintable(thrown));
+        QCOMPARE(thrown.isEmpty(), error.isEmpty());
         QCOMPARE(fixture->boxes.texts(), QStringList());
-        QCOMPARE(form->getEffectiveDataSource(), QStringLiteral("AGENT7_AGENTI"));
+        QCOMPARE(form->getEffectiveDataSource(), dataSource);
+        // Also after a refused write: the entry is written before the connection is closed.
         QVERIFY(form->connection().isConnected());
         QCOMPARE(logText().mid(logBefore).contains(QStringLiteral("Main::setDatasourceAutocommit() start")),
-                 reconnected);
-        QCOMPARE(system.readString("AGENT7_AGENTI", "Autocommit", {}), reconnected ? QStringLiteral("On") : autocommit);
-        QCOMPARE(system.readString("Other", "Autocommit", {}), QStringLiteral("Off"));
-        QCOMPARE(formatSettings().decimalSeparator, QChar(u','));
+                 reconnected || !error.isEmpty());
+        QCOMPARE(user.readString(dataSource, autocommitName, {}), userAfter);
+        QCOMPARE(contentOf(system.path()), systemBefore);
+        if (error.isEmpty())
+            QCOMPARE(formatSettings().decimalSeparator, QChar(u','));
     }
 
     void dialectFollowsTheDatabaseKind_data()

@@ -129,6 +129,39 @@ private slots:
         QCOMPARE(gridRow(dialog.get(), 2), QStringList({"U1", "4", "A1", "ART3", "V9", "", "", "1.5", "11.06.2024"}));
     }
 
+    // The order window stores the request of an article without variants with the empty variant text,
+    // while the articles may keep NULL there.
+    void requestWithoutVariantShowsItsArticle_data()
+    {
+        QTest::addColumn<QString>("articleVariant");
+        QTest::addColumn<QString>("requestVariant");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("NULL article, empty request") << "null" << "''" << "Calza";
+        QTest::newRow("empty article, empty request") << "''" << "''" << "Calza";
+        QTest::newRow("empty article, NULL request") << "''" << "null" << "Calza";
+        QTest::newRow("NULL article, NULL request") << "null" << "null" << "Calza";
+        QTest::newRow("only a variant of the article") << "'V1'" << "''" << "";
+        QTest::newRow("variant requested, article without") << "null" << "'V1'" << "";
+    }
+    void requestWithoutVariantShowsItsArticle()
+    {
+        QFETCH(QString, articleVariant);
+        QFETCH(QString, requestVariant);
+        QFETCH(QString, description);
+        TestFixture::execute(
+            database,
+            {QStringLiteral("insert into t_product (a_zelto_product_id, a_item_id, a_variant_id, a_description) "
+                            "values ('P5', 'ART5', %1, 'Calza')")
+                 .arg(articleVariant),
+             QStringLiteral("insert into t_product_request (a_user_id, a_product_request_id, a_agent_id, a_item_id, "
+                            "a_variant_id, a_quantity, a_request_date) values "
+                            "('U1', 5, 'A1', 'ART5', %1, 2, '2024-06-12 09:00:00')")
+                 .arg(requestVariant)});
+        press(dialog.get(), "SearchBitBtn");
+        QCOMPARE(listedRequests(dialog.get()), QStringList({"1", "2", "4", "5"}));
+        QCOMPARE(gridRow(dialog.get(), 3).at(5), description);
+    }
+
     void searchSelectsTheLastRowAndLeavesNoDefaultButton_data()
     {
         QTest::addColumn<bool>("allAgents");

@@ -191,6 +191,37 @@ private slots:
         QCOMPARE(count.asInteger(QStringLiteral("a_count")), 7);
     }
 
+    // The SQLite database compares the letters itself: each must match in either case, not only the
+    // ASCII ones.
+    void accentedDescriptionsMatchInEitherCase_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("articles");
+        const QStringList vests = {"GIL01/", "GIL02/"};
+        QTest::newRow("small letters") << "visibilità" << "" << vests;
+        QTest::newRow("capitals") << "VISIBILITÀ" << "" << vests;
+        QTest::newRow("mixed, both filters") << "Alta VisibilitÀ" << "gil0" << vests;
+        QTest::newRow("accent left out") << "visibilita" << "" << QStringList{};
+        QTest::newRow("another accent") << "visibilitá" << "" << QStringList{};
+        QTest::newRow("Greek") << "Σφαίρα" << "" << QStringList{"SFE01/"};
+        QTest::newRow("accented item code") << "" << "çi" << QStringList{"ÇIO01/"};
+    }
+    void accentedDescriptionsMatchInEitherCase()
+    {
+        QFETCH(QString, description);
+        QFETCH(QString, code);
+        QFETCH(QStringList, articles);
+        executeOn(services->connection(),
+                  {"insert into t_product (a_zelto_product_id, a_item_id, a_description) values "
+                   "('8', 'GIL01', 'GILET ALTA VISIBILITÀ GIALLO'), ('9', 'GIL02', 'Gilet alta visibilità arancio'), "
+                   "('10', 'SFE01', 'σφαίρα antistress'), ('11', 'ÇIO01', 'Ciotola')"});
+        services->databaseType = 2;
+        TProductSearchDlg dialog(nullptr, CustomerObject(), services.get());
+        searchFor(&dialog, description, code);
+        QCOMPARE(listedArticles(&dialog), articles);
+    }
+
     void searchWithoutFiltersOrWithABrokenTableFindsNothing_data()
     {
         QTest::addColumn<QString>("description");

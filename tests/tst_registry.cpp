@@ -337,6 +337,33 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(PlatformError, registry.keyExists(dataSourceKey + QStringLiteral("Sub")));
     }
 
+    // unixODBC takes a data source from the user's odbc.ini when that defines it, else from the system one.
+    void dataSourceFileIsTheOneThatDefinesIt_data()
+    {
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<QByteArray>("system");
+        QTest::addColumn<QString>("found");
+        const QByteArray defined = "[AGENT7_AGENTI]\nDriver=lite\n";
+        const QByteArray other = "[OTHER]\nDriver=lite\n";
+        QTest::newRow("user's file") << defined << other << "user";
+        QTest::newRow("system file") << other << defined << "system";
+        QTest::newRow("both: the user's hides the system's") << QByteArray("[AGENT7_AGENTI]\n") << defined << "user";
+        QTest::newRow("neither") << other << QByteArray() << "system";
+        QTest::newRow("user's section in another case") << QByteArray("[agent7_agenti]\n") << defined << "user";
+        QTest::newRow("only commented out in the user's file") << QByteArray("#[AGENT7_AGENTI]\n") << defined << "system";
+    }
+    void dataSourceFileIsTheOneThatDefinesIt()
+    {
+        QFETCH(QByteArray, user);
+        QFETCH(QByteArray, system);
+        QFETCH(QString, found);
+        writeContent(Registry::userOdbcIniPath(), user);
+        if (!system.isEmpty())
+            writeContent(Registry::systemOdbcIniPath(), system);
+        QCOMPARE(Registry::dataSourceOdbcIniPath(QStringLiteral("AGENT7_AGENTI")),
+                 found == u"user" ? Registry::userOdbcIniPath() : Registry::systemOdbcIniPath());
+    }
+
     void filePathsFollowTheEnvironment()
     {
         QCOMPARE(Registry::settingsFilePath(), fixture->path(QStringLiteral("config/quorlaagent/registry.reg")));

@@ -70,13 +70,15 @@ void TMainForm::setDatasourceAutocommit()
 {
     if (settings.databaseType != u"1")
         return;
-    IniFile ini(Registry::systemOdbcIniPath());
+    // The entry belongs where the data source is defined: a data source of the user's own odbc.ini,
+    // which the agent may write, takes it from there, and the system file is for the administrator.
+    IniFile ini(Registry::dataSourceOdbcIniPath(effectiveDataSource));
     const QString autocommit = ini.readString(effectiveDataSource, QStringLiteral("Autocommit"), QString());
     if (autocommit.compare(QStringLiteral("On"), Qt::CaseInsensitive) == 0)
         return;
     const QString operation = QStringLiteral("Main::setDatasourceAutocommit()");
     log(LogInfo, operation, QStringLiteral("start"));
-    log(LogInfo, operation, Registry::systemOdbcIniPath());
+    log(LogInfo, operation, ini.path());
     log(LogInfo, operation, effectiveDataSource);
     // Written before the connection is closed, so that a refused write leaves the connection usable.
     ini.writeString(effectiveDataSource, QStringLiteral("Autocommit"), QStringLiteral("On"));

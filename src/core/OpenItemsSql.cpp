@@ -1,9 +1,10 @@
 #include "OpenItemsSql.h"
 
-// Lines whose customer or article variant is unknown are left out. An article without variants has
-// no variant id, stored as NULL or as an empty text (the Oracle server keeps an empty text as NULL),
-// so the variants are joined with NULL and the empty text matching each other. "Disponibilita"
-// (a_qty_sum) is the article's stock alone, as a_inventory.
+#include "SqlDialect.h"
+
+// Lines whose customer or article variant is unknown are left out; the variants are joined with NULL
+// and the empty text matching each other. "Disponibilita" (a_qty_sum) is the article's stock alone,
+// as a_inventory.
 QString openItemsBaseSql()
 {
     return QStringLiteral(
@@ -16,6 +17,6 @@ QString openItemsBaseSql()
         "cast(coalesce(p.a_inventory,0) as float) as a_inventory,  p.a_expected_receipt_date,  "
         "cast(coalesce(p.a_inventory,0) as float) as a_qty_sum from   t_sales_line sl,   t_product p,   "
         "t_customer c where   sl.a_agent_id = :agentid   and sl.a_customer_id = c.a_customer_id   "
-        "and sl.a_item_id=p.a_item_id   and (sl.a_variant_id=p.a_variant_id or ((sl.a_variant_id is null or "
-        "sl.a_variant_id = '') and (p.a_variant_id is null or p.a_variant_id = ''))) ");
+        "and sl.a_item_id=p.a_item_id   and ")
+        + sqlSameVariant(QStringLiteral("sl.a_variant_id"), QStringLiteral("p.a_variant_id")) + u' ';
 }

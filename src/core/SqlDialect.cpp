@@ -25,3 +25,12 @@ QString sqlToday(const QString& databaseKind)
 {
     return databaseKind == u"2" ? QStringLiteral(" date('now', 'localtime') ") : QStringLiteral(" trunc(sysdate) ");
 }
+
+QString sqlSameVariant(const QString& left, const QString& right)
+{
+    const auto none = [](const QString& column) {
+        return u'(' + column + QStringLiteral(" is null or ") + column + QStringLiteral(" = '')");
+    };
+    return u'(' + left + u'=' + right + QStringLiteral(" or (") + none(left) + QStringLiteral(" and ") + none(right)
+        + QStringLiteral("))");
+}

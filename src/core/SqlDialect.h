@@ -10,3 +10,8 @@ QString sqlDateOf(const QString& databaseKind, const QString& expression);
 QString sqlToDate(const QString& databaseKind, const QString& expression);
 QString sqlNow(const QString& databaseKind);
 QString sqlToday(const QString& databaseKind);
+
+// A condition that two variant ids name the same variant. An article without variants has no variant
+// id, kept as NULL or as an empty text (the Oracle server keeps an empty text as NULL), so NULL and the
+// empty text match each other.
+QString sqlSameVariant(const QString& left, const QString& right);

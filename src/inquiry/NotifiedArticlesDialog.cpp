@@ -2,6 +2,7 @@
 
 #include "ListDialogParts.h"
 #include "MainServices.h"
+#include "SqlDialect.h"
 #include "Translation.h"
 
 #include <QAction>
@@ -11,12 +12,15 @@
 
 namespace {
 
-// Requests whose article variant is missing from the articles are listed with empty descriptions.
+// Requests whose article variant is missing from the articles are listed with empty descriptions. A
+// request for an article without variants stores the empty variant text, while the article may hold
+// NULL: the variants are joined with the two matching each other.
 const QString requestSql = QStringLiteral(
     "select pr.A_USER_ID, cast(pr.A_PRODUCT_REQUEST_ID as float) as A_PRODUCT_REQUEST_ID, pr.A_AGENT_ID, "
     "pr.A_ITEM_ID, pr.A_VARIANT_ID, cast(pr.A_QUANTITY as float) as a_quantity, pr.A_REQUEST_DATE, p.A_DESCRIPTION, "
     "p.A_DESCRIPTION2 from   t_product_request pr   left outer join t_product p on   pr.a_item_id = p.a_item_id   "
-    "and pr.a_variant_id = p.a_variant_id where   1=1 ");
+    "and ") + sqlSameVariant(QStringLiteral("pr.a_variant_id"), QStringLiteral("p.a_variant_id"))
+    + QStringLiteral(" where   1=1 ");
 
 } // namespace
 

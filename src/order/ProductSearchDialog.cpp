@@ -27,7 +27,8 @@ const QString searchSql = QStringLiteral(
     "cast(A_SALES_QTY_PER_CONFECTION as varchar(30)) as A_SALES_QTY_PER_CONFECTION, A_SEASON, "
     "A_CATALOG_POSITION  from t_product where 1=1 ");
 
-// SQLite's like ignores the case of its own accord; the other databases compare upper-cased columns.
+// On SQLite the connection's like ignores the case of every letter; the other databases compare
+// upper-cased columns.
 constexpr int sqliteDatabaseType = 2;
 
 // A filter of the search: "%" + the text upper-cased + "%", bound to name. The text is taken as typed.

@@ -4,6 +4,7 @@
 #include "IniFile.h"
 #include "Registry.h"
 #include "SqlStatement.h"
+#include "SqliteConnection.h"
 #include "Translation.h"
 
 #include <QAtomicInt>
@@ -158,6 +159,13 @@ void Connection::openSqlite(const QMap<QString, QString>& attributes)
         throw DatabaseError(_("File della banca dati non trovato: ") + path);
     QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_).setDatabaseName(path);
     openDatabase();
+    try {
+        // The filters leave the case to like, which must know every letter of the descriptions.
+        registerCaseInsensitiveLike(sqliteHandle(database()));
+    } catch (const DatabaseError&) {
+        close();
+        throw;
+    }
     QString reason;
     {
         QSqlQuery probe(database());

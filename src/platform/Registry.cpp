@@ -509,6 +509,12 @@ QString Registry::systemOdbcIniPath()
     return (folder.isEmpty() ? QStringLiteral("/etc") : folder) + QStringLiteral("/odbc.ini");
 }
 
+QString Registry::dataSourceOdbcIniPath(const QString& dataSource)
+{
+    const QString user = userOdbcIniPath();
+    return IniFile(user).hasSection(dataSource) ? user : systemOdbcIniPath();
+}
+
 const Registry::Location& Registry::openedKey() const
 {
     if (!current_)

@@ -52,6 +52,10 @@ public:
     static QString userOdbcIniPath();
     // The system odbc.ini of the unixODBC configuration folder in force: $ODBCSYSINI, else /etc.
     static QString systemOdbcIniPath();
+    // The odbc.ini whose section unixODBC reads for the data source: the user's when it has one, whose
+    // section then hides a system section of the same name whole, else the system one. Throws
+    // PlatformError when the user's file cannot be read.
+    static QString dataSourceOdbcIniPath(const QString& dataSource);
 
     // Where a key lives: its path in the settings file, or the odbc.ini section of a data source.
     struct Location {

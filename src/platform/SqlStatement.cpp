@@ -2,10 +2,10 @@
 
 #include "DataSet.h"
 #include "RowStore.h"
+#include "SqliteConnection.h"
 #include "Translation.h"
 
 #include <QDateTime>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -298,14 +298,6 @@ private:
     std::unique_ptr<QSqlQuery> query_;
     int columns_ = 0;
 };
-
-sqlite3* sqliteHandle(const QSqlDatabase& database)
-{
-    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -20,9 +21,14 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <csignal>
+#include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -319,4 +325,85 @@ int runAsOtherUser(const QString& command, const QStringList& arguments)
     if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
         return -1;
     return process.exitCode();
+}
+
+namespace {
+
+bool runsAsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+void checked(int result, const char* what)
+{
+    if (result != 0)
+        throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+// Hands a folder with all it holds to the user, except the folder left out.
+void handOver(const QString& folder, const QString& except, uid_t user, gid_t group)
+{
+    checked(::lchown(QFile::encodeName(folder).constData(), user, group), "lchown");
+    QDirIterator files(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        if (file != except && !file.startsWith(except + u'/'))
+            checked(::lchown(QFile::encodeName(file).constData(), user, group), "lchown");
+    }
+}
+
+} // namespace
+
+QString OrdinaryUser::unavailableReason()
+{
+    if (runsAsRoot() && !::getpwnam(otherTestUser.toLocal8Bit().constData()))
+        return QStringLiteral("runs as root and there is no user %1 to take the rights of (scripts/test.sh makes it)")
+            .arg(otherTestUser);
+    return QString();
+}
+
+OrdinaryUser::OrdinaryUser(const TestFixture& fixture)
+    : systemFolder_(fixture.path(QStringLiteral("odbcsys")))
+{
+    protectSystemFolder(false);
+    if (!runsAsRoot())
+        return;
+    const passwd* other = ::getpwnam(otherTestUser.toLocal8Bit().constData());
+    if (!other)
+        throw std::runtime_error(unavailableReason().toStdString());
+    handOver(fixture.path(QString()), systemFolder_, other->pw_uid, other->pw_gid);
+    savedGroup_ = ::getegid();
+    savedGroups_.resize(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+    if (::getgroups(static_cast<int>(savedGroups_.size()), savedGroups_.data()) < 0)
+        throw std::runtime_error(std::string("getgroups: ") + std::strerror(errno));
+    checked(::setgroups(0, nullptr), "setgroups");
+    checked(::setegid(other->pw_gid), "setegid");
+    checked(::seteuid(other->pw_uid), "seteuid");
+    switched_ = true;
+}
+
+OrdinaryUser::~OrdinaryUser()
+{
+    if (switched_) {
+        // Back to root first: only root may set the groups again.
+        if (::seteuid(0) != 0 || ::setegid(savedGroup_) != 0
+            || ::setgroups(savedGroups_.size(), savedGroups_.data()) != 0)
+            std::abort();
+    }
+    protectSystemFolder(true);
+}
+
+// The system odbc.ini and its folder as an administrator leaves them: readable by all, writable by
+// their owner only, and read-only for the owner while the case runs (for a test user who owns them).
+void OrdinaryUser::protectSystemFolder(bool writable) const
+{
+    const QFileDevice::Permissions readable =
+        QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileDevice::Permissions owner = writable ? QFileDevice::WriteOwner : QFileDevice::Permissions();
+    const QFileDevice::Permissions enter =
+        QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    for (const QFileInfo& file : QDir(systemFolder_).entryInfoList(QDir::Files | QDir::Hidden))
+        QFile::setPermissions(file.filePath(), readable | owner);
+    QFile::setPermissions(systemFolder_, readable | owner | enter);
 }

@@ -15,6 +15,9 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <sys/types.h>
+
+#include <vector>
 
 #include <functional>
 
@@ -113,7 +116,8 @@ QPointer<QTimer> whenModalShown(std::function<void(QWidget*)> action, int timeou
 // then closed at once, so that a test fails instead of hanging.
 bool modalShownDuring(const std::function<void()>& work, const std::function<void(QWidget*)>& inspect = {});
 
-// The second local user that tests act as (created by scripts/test.sh when it runs as root).
+// The second local user that tests act as, or whose rights they take where root's would hide a fault
+// (created by scripts/test.sh when it runs as root).
 inline const QString otherTestUser = QStringLiteral("qaother");
 // The user id of otherTestUser; -1 when the test cannot act as that user (it does not run as root, or
 // there is no such user).
@@ -134,4 +138,27 @@ public:
 private:
     rlimit saved{};
     void (*previousHandler)(int) = nullptr;
+};
+
+// While it lives the process has the rights of an ordinary user who owns the fixture's files but may
+// not write the system odbc.ini or its folder. Under root (as CI runs the tests) the process takes the
+// effective identity of the test user, without supplementary groups, and the fixture is handed to
+// that user; any other user already is an ordinary one. Check available() first.
+class OrdinaryUser {
+public:
+    explicit OrdinaryUser(const TestFixture& fixture);
+    ~OrdinaryUser();
+    OrdinaryUser(const OrdinaryUser&) = delete;
+    OrdinaryUser& operator=(const OrdinaryUser&) = delete;
+
+    // Empty when the case can run; else why not (root without the test user).
+    static QString unavailableReason();
+
+private:
+    void protectSystemFolder(bool writable) const;
+
+    QString systemFolder_;
+    bool switched_ = false;
+    gid_t savedGroup_ = 0;
+    std::vector<gid_t> savedGroups_;
 };
