@@ -851,9 +851,10 @@ bool TOrderForm::FormClose(int result)
             recalculateOrderTotal(orderId);
     }
     LineItemMemTable.close();
-    for (Query* query : {&TmpADOQuery, &pricing.LoadPriceADOQuery, &pricing.LoadDiscountADOQuery, &LineItemADOQuery,
-                         &OrderADOQuery, &pricing.RecalculateOrderTotalADOQuery, &OpenRecordsADOQuery})
+    for (Query* query : {&TmpADOQuery, &pricing.LoadPriceADOQuery, &LineItemADOQuery, &OrderADOQuery,
+                         &pricing.RecalculateOrderTotalADOQuery, &OpenRecordsADOQuery})
         query->close();
+    pricing.LoadDiscountADOQuery.close();
     return true;
 }
 
