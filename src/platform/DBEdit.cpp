@@ -222,6 +222,10 @@ DBMemo::DBMemo(QWidget* parent)
     , link_(std::make_unique<DBFieldLink>(DBFieldLink::Control{
           [this] { return toPlainText(); },
           [this](const QString& shown) {
+              // The same text again is left alone: laying out a document anew is slow, and the order
+              // window shows its header again after every line.
+              if (toPlainText() == shown)
+                  return;
               showing_ = true;
               setPlainText(shown);
               showing_ = false;
