@@ -169,7 +169,7 @@ TPriceDlg::TPriceDlg(QWidget* owner, MainServices* mainForm, std::unique_ptr<Pri
                      const QString& itemId, const QString& variantId, double quantity)
     : CentredDialog(owner)
     , mainForm(mainForm)
-    , lists(std::move(lists))
+    , priceLists(std::move(lists))
 {
     setObjectName(QStringLiteral("PriceDlg"));
     setWindowTitle(N_("Prezzi "));
@@ -194,10 +194,10 @@ void TPriceDlg::buildComponents()
 
     PriceGroupBox = named(new QGroupBox(N_("Prezzi"), this), "PriceGroupBox");
     PriceDBGrid = named(new DataSetGrid(PriceGroupBox), "PriceDBGrid");
-    PriceDBGrid->setDataSet(&lists->PriceADOQuery);
+    PriceDBGrid->setDataSet(&priceLists->PriceADOQuery);
     DiscountLabel = named(new QLabel(N_("Sconti"), PriceGroupBox), "DiscountLabel");
     DiscountDBGrid = named(new DataSetGrid(PriceGroupBox), "DiscountDBGrid");
-    DiscountDBGrid->setDataSet(&lists->DiscountkbmMemTable);
+    DiscountDBGrid->setDataSet(&priceLists->DiscountkbmMemTable);
     auto* lists = new QVBoxLayout(PriceGroupBox);
     lists->addWidget(PriceDBGrid, 1);
     lists->addSpacing(4);
@@ -246,7 +246,7 @@ void TPriceDlg::FormCreate()
 int TPriceDlg::loadScales(const QString& itemId, const QString& variantId, const CustomerObject& customer,
                           double quantity)
 {
-    const int choice = lists->load(itemId, variantId, customer);
+    const int choice = priceLists->load(itemId, variantId, customer);
     showLists(itemId, variantId, quantity);
     return choice;
 }
@@ -268,14 +268,14 @@ double TPriceDlg::getChosenQuantity()
 // A picked row closes the window with OK; an empty list gives quantity 0, which the opener ignores.
 void TPriceDlg::PriceDBGridDblClick()
 {
-    const Query& prices = lists->PriceADOQuery;
+    const Query& prices = priceLists->PriceADOQuery;
     chosenQuantity = prices.isActive() && !prices.isEmpty() ? prices.asFloat(minQuantityField) : 0;
     done(1);
 }
 
 void TPriceDlg::DiscountDBGridDblClick()
 {
-    const SimpleMemTable& discounts = lists->DiscountkbmMemTable;
+    const SimpleMemTable& discounts = priceLists->DiscountkbmMemTable;
     chosenQuantity = discounts.recordCount() > 0 ? discounts.asFloat(minimumQuantityField) : 0;
     done(1);
 }
@@ -297,7 +297,7 @@ bool TPriceDlg::eventFilter(QObject* watched, QEvent* event)
 
 void TPriceDlg::FormClose()
 {
-    lists->close();
+    priceLists->close();
     // The grids must not go on showing rows that are gone.
     PriceDBGrid->refresh();
     DiscountDBGrid->refresh();

@@ -88,7 +88,7 @@ private:
 
     MainServices* mainForm;
     double chosenQuantity = 0;
-    std::unique_ptr<PriceLists> lists;
+    std::unique_ptr<PriceLists> priceLists;
 
     QLineEdit* ArticleIdEdit = nullptr;
     QLineEdit* VariantIdEdit = nullptr;
