@@ -158,7 +158,9 @@ DBEdit::DBEdit(QWidget* parent)
     , link_(std::make_unique<DBFieldLink>(DBFieldLink::Control{
           [this] { return text(); },
           [this](const QString& shown) {
-              setText(shown);
+              // The same text again is left alone, with the cursor where it is.
+              if (text() != shown)
+                  setText(shown);
               lastText_ = shown;
           },
           [this] { return hasFocus(); }}))
