@@ -14,6 +14,7 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -429,12 +430,37 @@ QString rawText(sqlite3_stmt* statement, int column)
     return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
 }
 
+namespace {
+
+// The benchmark's name with its arguments ("BM_DiscountRules/program/variant:1"), so that the runs of
+// one benchmark with different arguments keep a median each.
+std::string nameWithArguments(const benchmark::BenchmarkReporter::Run& run)
+{
+    return run.run_name.args.empty() ? run.run_name.function_name
+                                     : run.run_name.function_name + "/" + run.run_name.args;
+}
+
+// The name with its part "side" ("program" or "raw") replaced by replacement; an empty text when the
+// name has no such part. An empty replacement drops the part: what is left names the path.
+std::string withSide(const std::string& name, const std::string& side, const std::string& replacement)
+{
+    const std::string part = "/" + side;
+    for (std::size_t at = name.find(part); at != std::string::npos; at = name.find(part, at + 1)) {
+        const std::size_t end = at + part.size();
+        if (end == name.size() || name[end] == '/')
+            return name.substr(0, at) + (replacement.empty() ? "" : "/" + replacement) + name.substr(end);
+    }
+    return {};
+}
+
+} // namespace
+
 void RatioReporter::ReportRuns(const std::vector<Run>& reports)
 {
     for (const Run& run : reports) {
         if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-            medians_[run.run_name.function_name] = {toMicroseconds(run.GetAdjustedRealTime(), run.time_unit),
-                                                    toMicroseconds(run.GetAdjustedCPUTime(), run.time_unit)};
+            medians_[nameWithArguments(run)] = {toMicroseconds(run.GetAdjustedRealTime(), run.time_unit),
+                                                toMicroseconds(run.GetAdjustedCPUTime(), run.time_unit)};
     }
     ConsoleReporter::ReportRuns(reports);
 }
@@ -442,23 +468,26 @@ void RatioReporter::ReportRuns(const std::vector<Run>& reports)
 void RatioReporter::Finalize()
 {
     ConsoleReporter::Finalize();
-    std::printf("\n%-24s %11s %11s %7s %11s %11s %7s\n", "path (medians)", "program", "raw", "ratio", "program CPU",
-                "raw CPU", "ratio");
-    const std::string programSuffix = "/program";
+    std::size_t width = 24;
+    for (const auto& entry : medians_)
+        width = std::max(width, entry.first.size());
+    const int pathWidth = static_cast<int>(width);
+    std::printf("\n%-*s %11s %11s %7s %11s %11s %7s\n", pathWidth, "path (medians)", "program", "raw", "ratio",
+                "program CPU", "raw CPU", "ratio");
     for (const auto& [name, program] : medians_) {
-        if (!name.ends_with(programSuffix))
+        const std::string path = withSide(name, "program", {});
+        if (path.empty())
             continue;
-        const std::string path = name.substr(0, name.size() - programSuffix.size());
-        const auto found = medians_.find(path + "/raw");
+        const auto found = medians_.find(withSide(name, "program", "raw"));
         if (found == medians_.end()) {
-            std::printf("%-24s %11s %11s %7s %11s %11s %7s\n", path.c_str(), qPrintable(timeText(program.real)), "-",
-                        "-", qPrintable(timeText(program.cpu)), "-", "-");
+            std::printf("%-*s %11s %11s %7s %11s %11s %7s\n", pathWidth, path.c_str(),
+                        qPrintable(timeText(program.real)), "-", "-", qPrintable(timeText(program.cpu)), "-", "-");
             continue;
         }
         const Median& raw = found->second;
-        std::printf("%-24s %11s %11s %6.2fx %11s %11s %6.2fx\n", path.c_str(), qPrintable(timeText(program.real)),
-                    qPrintable(timeText(raw.real)), program.real / raw.real, qPrintable(timeText(program.cpu)),
-                    qPrintable(timeText(raw.cpu)), program.cpu / raw.cpu);
+        std::printf("%-*s %11s %11s %6.2fx %11s %11s %6.2fx\n", pathWidth, path.c_str(),
+                    qPrintable(timeText(program.real)), qPrintable(timeText(raw.real)), program.real / raw.real,
+                    qPrintable(timeText(program.cpu)), qPrintable(timeText(raw.cpu)), program.cpu / raw.cpu);
     }
 }
 

@@ -4,8 +4,9 @@
 // straight through SQLite's C API (also as recorded from the program's connection), a reporter that
 // sets the program's time of each path beside the raw time, and the programs' main().
 //
-// A path is measured by two benchmarks named "<path>/program" and "<path>/raw"; the reporter prints
-// the medians of both and their ratio at the end of the run.
+// A path is measured by two benchmarks named "<path>/program" and "<path>/raw" (the part may also stand
+// before the arguments: "BM_DiscountRules/program/variant:1" pairs with "BM_DiscountRules/raw/variant:1");
+// the reporter prints the medians of both and their ratio at the end of the run.
 
 #include "TestSupport.h"
 

@@ -26,6 +26,8 @@
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,7 +39,9 @@ const QString typedOrder = QStringLiteral("26BENCH0002");
 constexpr int orderLines = 1000;
 // Lines typed in one repetition, each of an item not read before.
 constexpr int linesPerRepetition = 40;
-constexpr int linesToType = 2 * 8 * linesPerRepetition;
+// Lines of each kind, with and without the price window: for the program (7 repetitions and one more)
+// and as many recorded for the raw side.
+constexpr std::size_t linesToType = 2 * 8 * linesPerRepetition;
 // Posts of one repetition.
 constexpr int postsPerRepetition = 100;
 
@@ -78,6 +82,14 @@ struct TypedLine {
     QString variant;
 };
 
+// The lines typed: those whose price window stays closed (no choice of prices or discounts) and those
+// that show it.
+enum class PriceWindow { NotShown, Shown };
+
+// Whether the price window is shown for each line, found by typing the lines in an order window of a
+// main window of their own, whose article cache is not the measured one's.
+std::vector<bool> priceWindowShown(const QString& database, const std::vector<TypedLine>& lines);
+
 // What the benchmarks work on: the database, the stand-in services for the posting window, a main window
 // (whose article look-up is measured) for the typing window, the raw connection and the lines to type.
 class Environment {
@@ -100,21 +112,32 @@ public:
     FakeMainServices& services() { return *services_; }
     TMainForm& mainForm() { return *mainForm_; }
     const RawDatabase& raw() const { return *raw_; }
-    const TypedLine& typedLine(std::size_t i) const { return typedLines_.at(i); }
-    std::size_t typedLineCount() const { return typedLines_.size(); }
+    const std::vector<TypedLine>& typedLines(PriceWindow window) const
+    {
+        return window == PriceWindow::Shown ? linesShowingWindow_ : linesWithoutWindow_;
+    }
     int boxesShown() const { return static_cast<int>(fixture_.boxes.boxes.size()); }
 
 private:
     // Items with variants, one variant each, that fill the line without a box: not sold out. No item has
-    // more than 16 variants, so every row taken is of another item.
+    // more than 16 variants, so every row taken is of another item. As many lines of each kind as are typed.
     void chooseTypedLines()
     {
         RawStatement candidates(*raw_, QStringLiteral("select a_item_id, a_variant_id from t_product where rowid % 61 = 7 "
                                                       "and a_variant_id is not null and not (a_sold_out = 1 and "
                                                       "a_inventory <= 0) order by rowid limit %1")
-                                           .arg(linesToType));
+                                           .arg(4 * linesToType));
+        std::vector<TypedLine> lines;
         while (candidates.step())
-            typedLines_.push_back({rawText(candidates.handle(), 0), rawText(candidates.handle(), 1)});
+            lines.push_back({rawText(candidates.handle(), 0), rawText(candidates.handle(), 1)});
+        const std::vector<bool> shown = priceWindowShown(database_, lines);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            std::vector<TypedLine>& kind = shown[i] ? linesShowingWindow_ : linesWithoutWindow_;
+            if (kind.size() < linesToType)
+                kind.push_back(lines[i]);
+        }
+        if (linesShowingWindow_.size() < linesToType || linesWithoutWindow_.size() < linesToType)
+            throw std::runtime_error("too few lines of one kind to type");
     }
 
     TestFixture fixture_;
@@ -122,7 +145,8 @@ private:
     std::unique_ptr<FakeMainServices> services_;
     std::unique_ptr<TMainForm> mainForm_;
     std::unique_ptr<RawDatabase> raw_;
-    std::vector<TypedLine> typedLines_;
+    std::vector<TypedLine> linesWithoutWindow_;
+    std::vector<TypedLine> linesShowingWindow_;
 };
 
 Environment* environment = nullptr;
@@ -141,12 +165,16 @@ public:
     }
     ~PriceWindowCloser() override { qApp->removeEventFilter(this); }
 
+    // How many times the window was shown.
+    int shown() const { return shown_; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched->objectName() != u"PriceDlg")
             return false;
         if (event->type() == QEvent::Show) {
+            ++shown_;
             if (timed_)
                 timed_->PauseTiming();
             QMetaObject::invokeMethod(watched, "reject", Qt::QueuedConnection);
@@ -158,13 +186,15 @@ protected:
 
 private:
     benchmark::State* timed_;
+    int shown_ = 0;
 };
 
 // The order window of the empty order on the main window, its grid focused.
 class TypingWindow {
 public:
-    TypingWindow()
-        : window_(typedOrder, &environment->mainForm(), nullptr, 2, false, CustomerObject())
+    explicit TypingWindow(TMainForm& mainForm)
+        : mainForm_(mainForm)
+        , window_(typedOrder, &mainForm, nullptr, 2, false, CustomerObject())
     {
         window_.show();
         grid_ = window_.findChild<DBGrid*>(QStringLiteral("OrderDBGrid"));
@@ -188,7 +218,7 @@ public:
     {
         newLine();
         StatementRecording recording =
-            recordStatements(environment->mainForm().connection(), [&] { type(line); });
+            recordStatements(mainForm_.connection(), [&] { type(line); });
         dropLine();
         return recording;
     }
@@ -202,28 +232,52 @@ private:
         QTest::keyClick(grid_->cellEditor(), Qt::Key_Tab);
     }
 
+    TMainForm& mainForm_;
     TOrderForm window_;
     DBGrid* grid_ = nullptr;
 };
 
-// The lines typed by the program come from the front of the list, those recorded for the raw side from
-// the back, so that no line is typed twice: every item is read for the first time.
-std::size_t programTyped = 0;
-std::size_t recordedTyped = 0;
-
-const TypedLine& nextProgramLine()
+std::vector<bool> priceWindowShown(const QString& database, const std::vector<TypedLine>& lines)
 {
-    return environment->typedLine(programTyped++);
+    const std::unique_ptr<TMainForm> scout = sqliteMainForm(database);
+    TypingWindow window(*scout);
+    std::vector<bool> shown;
+    for (const TypedLine& line : lines) {
+        PriceWindowCloser closer;
+        window.recordTyping(line);
+        shown.push_back(closer.shown() > 0);
+    }
+    return shown;
 }
 
-const TypedLine& nextRecordedLine()
+// The lines of a kind typed by the program come from the front of its list, those recorded for the raw
+// side from the back, so that no line is typed twice: every item is read for the first time.
+class TypedLines {
+public:
+    explicit TypedLines(PriceWindow window)
+        : lines_(environment->typedLines(window))
+    {
+    }
+    const TypedLine& nextProgramLine() { return lines_.at(programTyped_++); }
+    const TypedLine& nextRecordedLine() { return lines_.at(lines_.size() - 1 - recordedTyped_++); }
+
+private:
+    const std::vector<TypedLine>& lines_;
+    std::size_t programTyped_ = 0;
+    std::size_t recordedTyped_ = 0;
+};
+
+TypedLines& typedLines(PriceWindow window)
 {
-    return environment->typedLine(environment->typedLineCount() - 1 - recordedTyped++);
+    static TypedLines withoutWindow(PriceWindow::NotShown);
+    static TypedLines showingWindow(PriceWindow::Shown);
+    return window == PriceWindow::Shown ? showingWindow : withoutWindow;
 }
 
-void BM_TypeLineProgram(benchmark::State& state)
+void BM_TypeLineProgram(benchmark::State& state, PriceWindow kind)
 {
-    TypingWindow window;
+    TypingWindow window(environment->mainForm());
+    TypedLines& lines = typedLines(kind);
     PriceWindowCloser closer(&state);
     const int boxesBefore = environment->boxesShown();
     int unfilled = 0;
@@ -232,7 +286,7 @@ void BM_TypeLineProgram(benchmark::State& state)
         state.PauseTiming();
         window.newLine();
         state.ResumeTiming();
-        window.type(nextProgramLine());
+        window.type(lines.nextProgramLine());
         state.PauseTiming();
         unfilled += window.filled() ? 0 : 1;
         priced += window.priced() ? 1 : 0;
@@ -240,6 +294,7 @@ void BM_TypeLineProgram(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["priced"] = benchmark::Counter(priced, benchmark::Counter::kAvgIterations);
+    state.counters["window shown"] = benchmark::Counter(closer.shown(), benchmark::Counter::kAvgIterations);
     if (unfilled > 0 || environment->boxesShown() != boxesBefore)
         state.SkipWithError("a line was not filled, or a box was shown");
 }
@@ -255,14 +310,15 @@ void replayRecorded(benchmark::State& state, const std::vector<StatementRecordin
         replay.run(recordings.at(i++));
 }
 
-void BM_TypeLineRaw(benchmark::State& state)
+void BM_TypeLineRaw(benchmark::State& state, PriceWindow kind)
 {
     std::vector<StatementRecording> recordings;
     {
-        TypingWindow window;
+        TypingWindow window(environment->mainForm());
+        TypedLines& lines = typedLines(kind);
         PriceWindowCloser closer;
         for (int line = 0; line < linesPerRepetition; ++line)
-            recordings.push_back(window.recordTyping(nextRecordedLine()));
+            recordings.push_back(window.recordTyping(lines.nextRecordedLine()));
     }
     replayRecorded(state, recordings);
 }
@@ -347,10 +403,11 @@ void printStatements(const char* what, const StatementRecording& recording)
 
 void reportStatementsPerLine()
 {
-    {
-        TypingWindow window;
+    for (const auto& [kind, what] : {std::pair(PriceWindow::NotShown, "a typed line without price window"),
+                                     std::pair(PriceWindow::Shown, "a typed line showing the price window")}) {
+        TypingWindow window(environment->mainForm());
         PriceWindowCloser closer;
-        printStatements("a typed line", window.recordTyping(nextRecordedLine()));
+        printStatements(what, window.recordTyping(typedLines(kind).nextRecordedLine()));
     }
     PostingWindow window;
     printStatements("a post", window.recordPost(0));
@@ -358,12 +415,15 @@ void reportStatementsPerLine()
 
 void registerBenchmarks()
 {
-    const std::pair<const char*, void (*)(benchmark::State&)> typing[] = {
-        {"TypeLine/program", BM_TypeLineProgram},
-        {"TypeLine/raw", BM_TypeLineRaw},
+    using TypingBenchmark = void (*)(benchmark::State&, PriceWindow);
+    const std::tuple<const char*, TypingBenchmark, PriceWindow> typing[] = {
+        {"TypeLine/program", BM_TypeLineProgram, PriceWindow::NotShown},
+        {"TypeLine/raw", BM_TypeLineRaw, PriceWindow::NotShown},
+        {"TypeLineShowingPrices/program", BM_TypeLineProgram, PriceWindow::Shown},
+        {"TypeLineShowingPrices/raw", BM_TypeLineRaw, PriceWindow::Shown},
     };
-    for (const auto& [name, function] : typing)
-        benchmark::RegisterBenchmark(name, function)
+    for (const auto& [name, function, kind] : typing)
+        benchmark::RegisterBenchmark(name, function, kind)
             ->Iterations(linesPerRepetition)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();

@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -159,9 +160,15 @@ int main(int argc, char** argv)
     return benchmarkMain(argc, argv, "bench_order", [] {
         Environment shared;
         environment = &shared;
-        benchmark::RegisterBenchmark("BM_RawSqliteRead", BM_RawSqliteRead)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_OrderQueries", BM_OrderQueries)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_OpenOrderWindow", BM_OpenOrderWindow)->Unit(benchmark::kMillisecond);
+        // The raw read is the floor of both paths: the window's queries and its whole opening.
+        const std::pair<const char*, void (*)(benchmark::State&)> benchmarks[] = {
+            {"OrderQueries/raw", BM_RawSqliteRead},
+            {"OrderQueries/program", BM_OrderQueries},
+            {"OpenOrderWindow/raw", BM_RawSqliteRead},
+            {"OpenOrderWindow/program", BM_OpenOrderWindow},
+        };
+        for (const auto& [name, function] : benchmarks)
+            benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond);
         runRegistered();
         environment = nullptr;
     });

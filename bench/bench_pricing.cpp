@@ -23,6 +23,8 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -219,30 +221,67 @@ struct Line {
     std::string rawPriceGroup;
 };
 
+// A random line; its item in the item discount group given, or in its own when none is given.
+Line makeLine(Generator& generator, const std::string& itemGroup = {})
+{
+    const int item = generator.below(itemCount);
+    const int customer = generator.below(customerCount);
+    Line line;
+    line.rawItem = itemCode(item);
+    line.rawVariant = variantCode(generator.below(variantsPerItem));
+    line.rawItemGroup = itemGroup.empty() ? itemDiscountGroup(item) : itemGroup;
+    line.rawCustomer = customerCode(customer);
+    line.rawDiscountGroup = customerDiscountGroup(customer);
+    line.rawPriceGroup = priceGroup(customer);
+    line.item = QString::fromStdString(line.rawItem);
+    line.variant = QString::fromStdString(line.rawVariant);
+    line.itemGroup = QString::fromStdString(line.rawItemGroup);
+    line.customer.setCustomerId(QString::fromStdString(line.rawCustomer));
+    line.customer.setCustomerDiscountGroup(QString::fromStdString(line.rawDiscountGroup));
+    line.customer.setCustomerPriceGroupId(QString::fromStdString(line.rawPriceGroup));
+    line.quantity = 6;
+    return line;
+}
+
+// The rows of the line's rule query, every rule that applies to it in the ranking.
+int ruleRows(MainServices& services, const Line& line, const QString& variant)
+{
+    Query rules(&services.connection());
+    rules.setSql(buildDiscountQuery(services, variant, line.quantity));
+    bindDiscountParameters(rules, line.item, variant, line.itemGroup, line.customer, line.quantity);
+    rules.open();
+    return rules.recordCount();
+}
+
+// The sample lines: random items, customers and variants, whose rules match about 25 rows a line (the
+// rules of the large item discount groups for every customer and for the customer's groups).
 std::vector<Line> makeLines(Generator& generator)
 {
     std::vector<Line> lines;
-    for (int i = 0; i < sampleCount; ++i) {
-        const int item = generator.below(itemCount);
-        const int customer = generator.below(customerCount);
-        Line line;
-        line.rawItem = itemCode(item);
-        line.rawVariant = variantCode(generator.below(variantsPerItem));
-        line.rawItemGroup = itemDiscountGroup(item);
-        line.rawCustomer = customerCode(customer);
-        line.rawDiscountGroup = customerDiscountGroup(customer);
-        line.rawPriceGroup = priceGroup(customer);
-        line.item = QString::fromStdString(line.rawItem);
-        line.variant = QString::fromStdString(line.rawVariant);
-        line.itemGroup = QString::fromStdString(line.rawItemGroup);
-        line.customer.setCustomerId(QString::fromStdString(line.rawCustomer));
-        line.customer.setCustomerDiscountGroup(QString::fromStdString(line.rawDiscountGroup));
-        line.customer.setCustomerPriceGroupId(QString::fromStdString(line.rawPriceGroup));
-        line.quantity = 6;
-        lines.push_back(std::move(line));
+    for (int i = 0; i < sampleCount; ++i)
+        lines.push_back(makeLine(generator));
+    return lines;
+}
+
+// Lines as the demo data gives them: one or two rules apply at the line's quantity. Their items are of
+// an item discount group without rules, so that only the item's own rules can match, and of those lines
+// only the ones that one or two rules match with their variant are kept.
+std::vector<Line> makeFewRuleLines(Generator& generator, MainServices& services)
+{
+    std::vector<Line> lines;
+    for (int tried = 0; lines.size() < sampleCount; ++tried) {
+        if (tried == 100 * sampleCount)
+            throw std::runtime_error("too few lines with one or two rules");
+        Line line = makeLine(generator, "IDGNONE");
+        const int rows = ruleRows(services, line, line.variant);
+        if (rows >= 1 && rows <= 2)
+            lines.push_back(std::move(line));
     }
     return lines;
 }
+
+// Which sample lines are priced: those of about 25 rule rows, or the demo-like ones of one or two.
+enum class Rules { Many, Few };
 
 // The database, the main window's services on it, a raw connection to the same file and the lines.
 class Environment {
@@ -259,29 +298,40 @@ public:
             writer.exec("commit");
             writer.exec("analyze");
             lines_ = makeLines(generator);
+            services_ = std::make_unique<FakeMainServices>(file_, QStringLiteral("A1"), QStringLiteral("MARIO"));
+            fewRuleLines_ = makeFewRuleLines(generator, *services_);
         }
-        services_ = std::make_unique<FakeMainServices>(file_, QStringLiteral("A1"), QStringLiteral("MARIO"));
         raw_ = std::make_unique<RawDatabase>(file_);
     }
 
     MainServices& services() { return *services_; }
     sqlite3* raw() const { return raw_->handle(); }
-    const Line& line(std::size_t i) const { return lines_[i % lines_.size()]; }
+    const std::vector<Line>& lines(Rules rules) const { return rules == Rules::Few ? fewRuleLines_ : lines_; }
 
 private:
     TestFixture folder_;
     QString file_;
     std::vector<Line> lines_;
+    std::vector<Line> fewRuleLines_;
     std::unique_ptr<FakeMainServices> services_;
     std::unique_ptr<RawDatabase> raw_;
 };
 
 Environment* environment = nullptr;
 
-const Line& nextLine(std::size_t& i)
-{
-    return environment->line(i++);
-}
+// The sample lines in turn, from the first again after the last.
+class LineCycle {
+public:
+    explicit LineCycle(Rules rules)
+        : lines_(environment->lines(rules))
+    {
+    }
+    const Line& next() { return lines_[i_++ % lines_.size()]; }
+
+private:
+    const std::vector<Line>& lines_;
+    std::size_t i_ = 0;
+};
 
 QString variantOf(const Line& line, bool withVariant)
 {
@@ -311,41 +361,42 @@ void bindRuleParameter(Statement& statement, int index, const Line& line, bool w
 // Runs load on the sample lines in turn, with a new order window's pricing for every round of them, made
 // outside the timing: the caches of one order, not of the whole run, are what the loads append to.
 template <typename Load>
-void loadPerOrder(benchmark::State& state, Load load)
+void loadPerOrder(benchmark::State& state, Rules rules, Load load)
 {
     const bool withVariant = state.range(0) != 0;
     std::unique_ptr<OrderPricing> pricing;
+    LineCycle lines(rules);
     std::size_t i = 0;
     for (auto _ : state) {
-        if (i % sampleCount == 0) {
+        if (i++ % sampleCount == 0) {
             state.PauseTiming();
             pricing = std::make_unique<OrderPricing>(environment->services());
             state.ResumeTiming();
         }
-        load(*pricing, nextLine(i), withVariant);
+        load(*pricing, lines.next(), withVariant);
     }
 }
 
 // The program's discount load: rule query text, parameters, the query class, the caches.
-void BM_DiscountRulesProgram(benchmark::State& state)
+void BM_DiscountRulesProgram(benchmark::State& state, Rules rules)
 {
-    loadPerOrder(state, [](OrderPricing& pricing, const Line& line, bool withVariant) {
+    loadPerOrder(state, rules, [](OrderPricing& pricing, const Line& line, bool withVariant) {
         pricing.loadDiscounts(line.item, variantOf(line, withVariant), line.itemGroup, line.customer, line.quantity);
     });
 }
 
 // The same statement through the C API, prepared once as the program keeps its statement: reset,
 // bound, its first row read.
-void BM_DiscountRulesSqlite(benchmark::State& state)
+void BM_DiscountRulesRaw(benchmark::State& state, Rules rules)
 {
     const bool withVariant = state.range(0) != 0;
     const std::string sql =
         buildDiscountQuery(environment->services(), withVariant ? QStringLiteral("V") : QString(), 6).toStdString();
     Statement query(environment->raw(), sql);
-    std::size_t i = 0;
+    LineCycle lines(rules);
     double discounts = 0;
     for (auto _ : state) {
-        const Line& line = nextLine(i);
+        const Line& line = lines.next();
         query.reset();
         for (int index = 1; index <= sqlite3_bind_parameter_count(query.get()); ++index)
             bindRuleParameter(query, index, line, withVariant);
@@ -356,9 +407,9 @@ void BM_DiscountRulesSqlite(benchmark::State& state)
 }
 
 // The program's load of an article's price scales into the price cache.
-void BM_PriceScalesProgram(benchmark::State& state)
+void BM_PriceScalesProgram(benchmark::State& state, Rules rules)
 {
-    loadPerOrder(state, [](OrderPricing& pricing, const Line& line, bool withVariant) {
+    loadPerOrder(state, rules, [](OrderPricing& pricing, const Line& line, bool withVariant) {
         pricing.loadPriceScales(line.item, variantOf(line, withVariant), line.customer);
     });
 }
@@ -367,22 +418,22 @@ void BM_PriceScalesProgram(benchmark::State& state)
 std::string priceScalesSql(bool withVariant)
 {
     OrderPricing pricing(environment->services());
-    const Line& line = environment->line(0);
+    const Line& line = environment->lines(Rules::Many).front();
     pricing.loadPriceScales(line.item, variantOf(line, withVariant), line.customer);
     return pricing.LoadPriceADOQuery.sql().toStdString();
 }
 
 // The same statement through the C API, prepared once as the program keeps its statement: every
 // row read, code, minimum quantity and price.
-void BM_PriceScalesSqlite(benchmark::State& state)
+void BM_PriceScalesRaw(benchmark::State& state, Rules rules)
 {
     const bool withVariant = state.range(0) != 0;
     const std::string sql = priceScalesSql(withVariant);
     Statement query(environment->raw(), sql);
-    std::size_t i = 0;
+    LineCycle lines(rules);
     double prices = 0;
     for (auto _ : state) {
-        const Line& line = nextLine(i);
+        const Line& line = lines.next();
         query.reset();
         query.bindText(":SC1", line.rawCustomer);
         query.bindText(":SC2", line.rawPriceGroup);
@@ -408,38 +459,43 @@ void BM_PriceScalesSqlite(benchmark::State& state)
 // How many rule rows and price rows the sample lines' queries return, on average.
 void reportRowsPerQuery()
 {
-    Query rules(&environment->services().connection());
-    Query prices(&environment->services().connection());
-    OrderPricing pricing(environment->services());
-    double ruleRows = 0;
-    double priceRows = 0;
-    for (int i = 0; i < sampleCount; ++i) {
-        const Line& line = environment->line(i);
-        rules.setSql(buildDiscountQuery(environment->services(), line.variant, line.quantity));
-        bindDiscountParameters(rules, line.item, line.variant, line.itemGroup, line.customer, line.quantity);
-        rules.open();
-        ruleRows += rules.recordCount();
-        pricing.loadPriceScales(line.item, line.variant, line.customer);
-        prices.setSql(pricing.LoadPriceADOQuery.sql());
-        for (const QString& name : prices.parameterNames())
-            prices.setParam(name, pricing.LoadPriceADOQuery.param(name));
-        prices.open();
-        priceRows += prices.recordCount();
+    MainServices& services = environment->services();
+    for (const auto& [rules, what] : {std::pair(Rules::Many, "sample lines"), std::pair(Rules::Few, "demo-like lines")}) {
+        Query prices(&services.connection());
+        OrderPricing pricing(services);
+        double ruleRowsWith = 0;
+        double ruleRowsWithout = 0;
+        double priceRows = 0;
+        const std::vector<Line>& lines = environment->lines(rules);
+        for (const Line& line : lines) {
+            ruleRowsWith += ruleRows(services, line, line.variant);
+            ruleRowsWithout += ruleRows(services, line, QString());
+            pricing.loadPriceScales(line.item, line.variant, line.customer);
+            prices.setSql(pricing.LoadPriceADOQuery.sql());
+            for (const QString& name : prices.parameterNames())
+                prices.setParam(name, pricing.LoadPriceADOQuery.param(name));
+            prices.open();
+            priceRows += prices.recordCount();
+        }
+        const double count = static_cast<double>(lines.size());
+        std::printf("%d discount rules; %s: %.1f rule rows with variant, %.1f without, %.1f price rows\n",
+                    discountRuleCount, what, ruleRowsWith / count, ruleRowsWithout / count, priceRows / count);
     }
-    std::printf("%d discount rules; per line with variant: %.1f rule rows, %.1f price rows\n", discountRuleCount,
-                ruleRows / sampleCount, priceRows / sampleCount);
 }
 
 void registerBenchmarks()
 {
-    const std::pair<const char*, void (*)(benchmark::State&)> benchmarks[] = {
-        {"BM_DiscountRules/program", BM_DiscountRulesProgram},
-        {"BM_DiscountRules/sqlite3", BM_DiscountRulesSqlite},
-        {"BM_PriceScales/program", BM_PriceScalesProgram},
-        {"BM_PriceScales/sqlite3", BM_PriceScalesSqlite},
+    using Benchmark = void (*)(benchmark::State&, Rules);
+    const std::tuple<const char*, Benchmark, Rules> benchmarks[] = {
+        {"BM_DiscountRules/program", BM_DiscountRulesProgram, Rules::Many},
+        {"BM_DiscountRules/raw", BM_DiscountRulesRaw, Rules::Many},
+        {"BM_DiscountRulesFew/program", BM_DiscountRulesProgram, Rules::Few},
+        {"BM_DiscountRulesFew/raw", BM_DiscountRulesRaw, Rules::Few},
+        {"BM_PriceScales/program", BM_PriceScalesProgram, Rules::Many},
+        {"BM_PriceScales/raw", BM_PriceScalesRaw, Rules::Many},
     };
-    for (const auto& [name, function] : benchmarks) {
-        benchmark::RegisterBenchmark(name, function)
+    for (const auto& [name, function, rules] : benchmarks) {
+        benchmark::RegisterBenchmark(name, function, rules)
             ->ArgName("variant")
             ->Arg(1)
             ->Arg(0)

@@ -24,6 +24,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -179,20 +180,19 @@ void BM_SearchAllRows(benchmark::State& state, const QString& word)
 void registerBenchmarks()
 {
     const std::map<std::string, QString> words = {{"common", commonWord}, {"rare", rareWord}};
+    using Benchmark = void (*)(benchmark::State&, const QString&);
+    const std::pair<const char*, Benchmark> benchmarks[] = {
+        {"SearchFirstScreen/raw", BM_RawFirstScreen},
+        {"SearchFirstScreen/program", BM_SearchFirstScreen},
+        {"SearchAllRows/raw", BM_RawAllRows},
+        {"SearchAllRows/program", BM_SearchAllRows},
+    };
     for (const auto& [kind, word] : words) {
         const std::string suffix = "/" + kind + ":" + word.toStdString();
-        benchmark::RegisterBenchmark(("BM_RawFirstScreen" + suffix).c_str(), BM_RawFirstScreen, word)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(("BM_SearchFirstScreen" + suffix).c_str(), BM_SearchFirstScreen, word)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(("BM_RawAllRows" + suffix).c_str(), BM_RawAllRows, word)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(("BM_SearchAllRows" + suffix).c_str(), BM_SearchAllRows, word)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        for (const auto& [name, function] : benchmarks)
+            benchmark::RegisterBenchmark((std::string(name) + suffix).c_str(), function, word)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
     }
 }
 

@@ -458,6 +458,25 @@ private slots:
         QCOMPARE(stored("select a_quantity, a_total from t_lineitem where a_lineitem_id = 11"), QStringList({"2|17.1"}));
     }
 
+    // The totals stored with a posted line are only shown after the post, not written a second time.
+    void aPostWritesTheTotalsOnce()
+    {
+        open(QStringLiteral("O1"));
+        execute({"create table totals_written (n integer)",
+                 "create trigger count_totals after update of a_subtotal on t_order begin insert into "
+                 "totals_written values (1); end"});
+        MemTable& lines = form->LineItemMemTable;
+        lines.first();
+        lines.edit();
+        setLine({{"A_QUANTITY", 9.0}, {"A_TOTAL", 90.0}});
+        lines.post();
+        QCOMPARE(fixture->boxes.texts(), QStringList());
+        QCOMPARE(stored("select count(*) from totals_written"), QStringList({"1"}));
+        const QStringList subtotal = stored("select a_subtotal from t_order where a_order_id = 'O1'");
+        QCOMPARE(subtotal, stored("select sum(a_total) from t_lineitem where a_order_id = 'O1'"));
+        QCOMPARE(component<DBEdit>(form.get(), "SubTotalDBEdit")->text(), QString::number(subtotal[0].toDouble(), 'f', 3));
+    }
+
     void failedLineWriteIsToldAndTheWindowKeepsTheLine()
     {
         open(QStringLiteral("O1"));

@@ -582,6 +582,34 @@ private slots:
         QCOMPARE(exists, 0);
     }
 
+    // One order's lines ask for the rules with and without variant, for their quantity and for any, in
+    // turn: each shape of the rule query gives its own rules every time.
+    void ruleQueriesOfEveryShapeInTurn()
+    {
+        PricingFixture f;
+        Rule oneVariant;
+        oneVariant.discount = 10;
+        Rule everyVariant;
+        everyVariant.variant = QVariant();
+        everyVariant.minimum = 5;
+        everyVariant.discount = 20;
+        insertRules(f, {oneVariant, everyVariant});
+        const struct {
+            const char* variant;
+            double quantity;
+            double discount;
+        } lines[] = {{"V1", 3, 10}, {"", 3, 0}, {"V1", anyQuantity, 10}, {"", anyQuantity, 20},
+                     {"V1", 6, 10}, {"", 6, 20}, {"", 3, 0}, {"V1", anyQuantity, 10}};
+        for (const auto& line : lines) {
+            const QString variant = QString::fromLatin1(line.variant);
+            f.pricing->loadDiscounts(item, variant, itemGroup, ruleCustomer, line.quantity);
+            int exists = -1;
+            QCOMPARE(f.pricing->lookupCachedDiscount(item, variant, ruleCustomer, line.quantity, FirstDiscount, exists),
+                     line.discount);
+        }
+        QVERIFY(!f.pricing->LoadDiscountADOQuery.isActive());
+    }
+
     void ruleChoice_data()
     {
         QTest::addColumn<Rules>("rules");

@@ -724,6 +724,14 @@ int TOrderForm::copyOrderTotals()
 {
     if (OrderADOQuery.isEmpty() || OrderMemTable.isEmpty())
         return 1;
+    // What a control of the header holds typed goes into its field first; the controls then show the
+    // header once, not at every step of the copy (this runs after every posted line).
+    OrderMemTable.updateRecord();
+    OrderMemTable.disableControls();
+    struct ControlsShownAtEnd {
+        MemTable& table;
+        ~ControlsShownAtEnd() { table.enableControls(); }
+    } shownAtEnd{OrderMemTable};
     OrderMemTable.edit();
     for (const char* name : totalFields)
         OrderMemTable.fieldByName(field(name)).setValue(getFloatField(OrderADOQuery, field(name)));
@@ -880,9 +888,10 @@ bool TOrderForm::FormClose(int result)
             recalculateOrderTotal(orderId);
     }
     LineItemMemTable.close();
-    for (Query* query : {&TmpADOQuery, &pricing.LoadPriceADOQuery, &pricing.LoadDiscountADOQuery, &LineItemADOQuery,
-                         &OrderADOQuery, &pricing.RecalculateOrderTotalADOQuery, &OpenRecordsADOQuery})
+    for (Query* query : {&TmpADOQuery, &pricing.LoadPriceADOQuery, &LineItemADOQuery, &OrderADOQuery,
+                         &pricing.RecalculateOrderTotalADOQuery, &OpenRecordsADOQuery})
         query->close();
+    pricing.LoadDiscountADOQuery.close();
     return true;
 }
 

@@ -190,8 +190,11 @@ private:
     // Tells the agent what was not stored and writes the log line "<label> <what><separator><reason>".
     void reportFailedWrite(const QString& label, const QString& what, const QString& reason,
                            const QString& logSeparator = QStringLiteral(" ")) const;
-    // Stores the line just posted; when it is stored, also the lines whose store failed before.
-    void storePostedLine();
+    // Stores the line just posted; when it is stored, also the lines whose store failed before. Whether
+    // the line was stored, and the order totals with it.
+    bool storePostedLine();
+    // Shows the order totals as stored.
+    void showStoredTotals();
     // Stores again the posted lines whose store failed; true when every line of the window is stored.
     bool storeUnstoredLines();
     void insertOrderHeader(const QString& id, const CustomerObject& newCustomer);

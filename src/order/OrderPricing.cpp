@@ -13,6 +13,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -172,6 +173,85 @@ QString parameterFamily(const QString& name)
     return family;
 }
 
+// The value each family of parameters takes.
+const std::pair<const char*, RuleValue> ruleValueFamilies[] = {
+    {"IID", RuleValue::Item},
+    {"VID", RuleValue::Variant},
+    {"UID", RuleValue::Customer},
+    {"UGID", RuleValue::CustomerDiscountGroup},
+    {"PGID", RuleValue::PriceGroup},
+    {"DGID", RuleValue::ItemDiscountGroup},
+    {"QTY", RuleValue::Quantity},
+};
+
+// The value a rule query parameter takes, by its name; none for a name of no family.
+std::optional<RuleValue> ruleValueOf(const QString& name)
+{
+    const QString family = parameterFamily(name);
+    const auto value = std::find_if(std::begin(ruleValueFamilies), std::end(ruleValueFamilies),
+                                    [&family](const auto& entry) { return family == QLatin1String(entry.first); });
+    if (value == std::end(ruleValueFamilies))
+        return std::nullopt;
+    return value->second;
+}
+
+// The values of one line's rule query.
+struct RuleValues {
+    const QString& itemId;
+    const QString& variantId;
+    const QString& itemDiscountGroupId;
+    const CustomerObject& customer;
+    double quantity;
+
+    QVariant operator[](RuleValue value) const
+    {
+        switch (value) {
+        case RuleValue::Item:
+            return itemId;
+        case RuleValue::Variant:
+            return variantId;
+        case RuleValue::Customer:
+            return customer.getCustomerId();
+        case RuleValue::CustomerDiscountGroup:
+            return customer.getCustomerDiscountGroup();
+        case RuleValue::PriceGroup:
+            return customer.getCustomerPriceGroupId();
+        case RuleValue::ItemDiscountGroup:
+            return itemDiscountGroupId;
+        case RuleValue::Quantity:
+            return quantity;
+        }
+        return {};
+    }
+};
+
+// The text of the shape, and the parameters it names with the values they take.
+DiscountQueryText makeDiscountQueryText(const MainServices& mainForm, bool withVariant, bool withQuantity)
+{
+    DiscountQueryText text;
+    text.sql = buildDiscountQuery(mainForm, withVariant ? QStringLiteral("-") : QString(),
+                                  withQuantity ? 0.0 : anyQuantity);
+    Query query;
+    query.setSql(text.sql);
+    for (const QString& name : query.parameterNames()) {
+        if (const std::optional<RuleValue> value = ruleValueOf(name))
+            text.parameters.emplace_back(name, *value);
+    }
+    return text;
+}
+
+// The shape of the text for the line: an index of the order window's rule queries.
+int discountQueryShape(bool withVariant, bool withQuantity)
+{
+    return (withVariant ? 2 : 0) + (withQuantity ? 1 : 0);
+}
+
+void bindDiscountValues(Query& query, const DiscountQueryText& text, const RuleValues& values)
+{
+    for (const auto& [name, value] : text.parameters)
+        query.setParam(name, values[value]);
+}
+
 // Order totals
 
 const QString orderTotalStatements[] = {
@@ -206,24 +286,69 @@ QString buildDiscountQuery(const MainServices& mainForm, const QString& variantI
            " ASC ";
 }
 
+const DiscountQueryText& discountQueryText(const MainServices& mainForm, bool withVariant, bool withQuantity)
+{
+    // By what the text is made of: the database kind and its dialect's date pieces.
+    static std::map<QString, DiscountQueryText> texts[4];
+    const QString dialect = mainForm.getSettings().databaseType + u'|' + mainForm.sqlToday() + u'|'
+                            + mainForm.sqlDateOf(QStringLiteral("a_end_date")) + u'|'
+                            + mainForm.sqlToDate(QStringLiteral("'1753-01-01'"));
+    auto& shapeTexts = texts[discountQueryShape(withVariant, withQuantity)];
+    auto text = shapeTexts.find(dialect);
+    if (text == shapeTexts.end())
+        text = shapeTexts.emplace(dialect, makeDiscountQueryText(mainForm, withVariant, withQuantity)).first;
+    return text->second;
+}
+
+void setDiscountQuery(Query& query, const MainServices& mainForm, const QString& itemId, const QString& variantId,
+                      const QString& itemDiscountGroupId, const CustomerObject& customer, double quantity)
+{
+    const DiscountQueryText& text = discountQueryText(mainForm, !variantId.isEmpty(), quantity >= 0);
+    query.setSql(text.sql);
+    bindDiscountValues(query, text, {itemId, variantId, itemDiscountGroupId, customer, quantity});
+}
+
+DiscountRuleQueries::DiscountRuleQueries(Connection* connection)
+{
+    for (Shape& shape : shapes_)
+        shape.query.setConnection(connection);
+}
+
+Query& DiscountRuleQueries::forLine(const MainServices& mainForm, const QString& itemId, const QString& variantId,
+                                    const QString& itemDiscountGroupId, const CustomerObject& customer,
+                                    double quantity)
+{
+    const bool withVariant = !variantId.isEmpty();
+    const bool withQuantity = quantity >= 0;
+    Shape& shape = shapes_[discountQueryShape(withVariant, withQuantity)];
+    shape.query.close();
+    // The text stays the same for the query of its shape: its statement stays prepared.
+    if (!shape.text) {
+        shape.text = &discountQueryText(mainForm, withVariant, withQuantity);
+        shape.query.setSql(shape.text->sql);
+    }
+    bindDiscountValues(shape.query, *shape.text, {itemId, variantId, itemDiscountGroupId, customer, quantity});
+    return shape.query;
+}
+
+bool DiscountRuleQueries::isActive() const
+{
+    return std::any_of(std::begin(shapes_), std::end(shapes_), [](const Shape& shape) { return shape.query.isActive(); });
+}
+
+void DiscountRuleQueries::close()
+{
+    for (Shape& shape : shapes_)
+        shape.query.close();
+}
+
 void bindDiscountParameters(Query& query, const QString& itemId, const QString& variantId,
                             const QString& itemDiscountGroupId, const CustomerObject& customer, double quantity)
 {
-    // A few pairs looked through: cheaper than a QHash, whose QString lookups are slow.
-    const std::pair<QString, QVariant> values[] = {
-        {QStringLiteral("IID"), itemId},
-        {QStringLiteral("VID"), variantId},
-        {QStringLiteral("UID"), customer.getCustomerId()},
-        {QStringLiteral("UGID"), customer.getCustomerDiscountGroup()},
-        {QStringLiteral("PGID"), customer.getCustomerPriceGroupId()},
-        {QStringLiteral("DGID"), itemDiscountGroupId},
-        {QStringLiteral("QTY"), quantity},
-    };
+    const RuleValues values{itemId, variantId, itemDiscountGroupId, customer, quantity};
     for (const QString& name : query.parameterNames()) {
-        const QString family = parameterFamily(name);
-        const auto value = std::find_if(std::begin(values), std::end(values),
-                                        [&family](const auto& entry) { return entry.first == family; });
-        query.setParam(name, value == std::end(values) ? QVariant() : value->second);
+        const std::optional<RuleValue> value = ruleValueOf(name);
+        query.setParam(name, value ? values[*value] : QVariant());
     }
 }
 
@@ -362,21 +487,19 @@ void OrderPricing::loadDiscounts(const QString& itemId, const QString& variantId
                                  const CustomerObject& customer, double quantity)
 {
     const QString key = buildDiscountKey(itemId, variantId, customer, quantity);
-    LoadDiscountADOQuery.close();
-    LoadDiscountADOQuery.setSql(buildDiscountQuery(mainForm, variantId, quantity));
-    bindDiscountParameters(LoadDiscountADOQuery, itemId, variantId, itemDiscountGroupId, customer, quantity);
+    Query& rules = LoadDiscountADOQuery.forLine(mainForm, itemId, variantId, itemDiscountGroupId, customer, quantity);
     // Only the first row, the best rule, is used: the rest of the result is not read.
-    LoadDiscountADOQuery.openFirstRows(1);
+    rules.openFirstRows(1);
     double discount = 0.0;
     double discount2 = 0.0;
     // The first row is the best rule; a NULL percentage reads as 0.
-    if (!LoadDiscountADOQuery.isEmpty()) {
-        discount = LoadDiscountADOQuery.asFloat(QStringLiteral("A_DISCOUNT_PERC"));
-        discount2 = LoadDiscountADOQuery.asFloat(QStringLiteral("A_ADDITIONAL_DISC_PERC"));
+    if (!rules.isEmpty()) {
+        discount = rules.asFloat(QStringLiteral("A_DISCOUNT_PERC"));
+        discount2 = rules.asFloat(QStringLiteral("A_ADDITIONAL_DISC_PERC"));
     }
     discountList_.emplace(key, discount);
     discount2List_.emplace(key, discount2);
-    LoadDiscountADOQuery.close();
+    rules.close();
 }
 
 QString OrderPricing::buildDiscountKey(const QString& itemId, const QString& variantId,

@@ -9,7 +9,10 @@
 #include <QString>
 
 #include <map>
+#include <utility>
+#include <vector>
 
+class Connection;
 class CustomerObject;
 class MainServices;
 
@@ -35,6 +38,47 @@ QString buildDiscountQuery(const MainServices& mainForm, const QString& variantI
 // Binds every parameter that the rule query's text uses.
 void bindDiscountParameters(Query& query, const QString& itemId, const QString& variantId,
                             const QString& itemDiscountGroupId, const CustomerObject& customer, double quantity);
+
+// The value of a line that a rule query parameter takes.
+enum class RuleValue { Item, Variant, Customer, CustomerDiscountGroup, PriceGroup, ItemDiscountGroup, Quantity };
+
+// The rule query of one shape (with or without variant, with or without quantity condition): its text and
+// the parameters it names, each once, with the value each takes.
+struct DiscountQueryText {
+    QString sql;
+    std::vector<std::pair<QString, RuleValue>> parameters;
+};
+
+// The rule query's text of the shape for the main window's dialect, built once for the run: the text
+// is long, and a line is priced at every keystroke that changes its article or quantity.
+const DiscountQueryText& discountQueryText(const MainServices& mainForm, bool withVariant, bool withQuantity);
+
+// Sets the rule query's text for the line and binds the parameters that the text names, no others.
+void setDiscountQuery(Query& query, const MainServices& mainForm, const QString& itemId, const QString& variantId,
+                      const QString& itemDiscountGroupId, const CustomerObject& customer, double quantity);
+
+// The rule queries of one order window, a query for each shape of the text, so that each keeps its
+// statement prepared and its parameters as bound: the lines of an order ask for the rules for their
+// quantity and for any quantity in turn.
+class DiscountRuleQueries {
+public:
+    explicit DiscountRuleQueries(Connection* connection);
+
+    // The query for the line, its text set and its parameters bound.
+    Query& forLine(const MainServices& mainForm, const QString& itemId, const QString& variantId,
+                   const QString& itemDiscountGroupId, const CustomerObject& customer, double quantity);
+    // Whether one of them is open.
+    bool isActive() const;
+    void close();
+
+private:
+    struct Shape {
+        Query query;
+        // Its text, taken on its first use.
+        const DiscountQueryText* text = nullptr;
+    };
+    Shape shapes_[4];
+};
 
 // The line total: the discounts cascade, the additional one applying to what the first one leaves.
 double lineTotal(double price, double quantity, double discount, double discount2);
@@ -94,7 +138,7 @@ public:
     const DiscountList& discount2List() const { return discount2List_; }
 
     Query LoadPriceADOQuery;
-    Query LoadDiscountADOQuery;
+    DiscountRuleQueries LoadDiscountADOQuery;
     Query RecalculateOrderTotalADOQuery;
 
 private:

@@ -206,14 +206,16 @@ void TOrderForm::reportFailedWrite(const QString& label, const QString& what, co
 
 // A posted line whose store failed is remembered; once a line is stored again, so is every line
 // that failed before.
-void TOrderForm::storePostedLine()
+bool TOrderForm::storePostedLine()
 {
     const MemTable::Bookmark posted = LineItemMemTable.bookmark();
     unstoredLines.removeAll(posted);
-    if (saveLineItem() != 0)
+    if (saveLineItem() != 0) {
         unstoredLines.append(posted);
-    else
-        storeUnstoredLines();
+        return false;
+    }
+    storeUnstoredLines();
+    return true;
 }
 
 bool TOrderForm::storeUnstoredLines()
@@ -244,6 +246,11 @@ bool TOrderForm::storeUnstoredLines()
 void TOrderForm::recalculateOrderTotal(const QString& id)
 {
     totalsStored = pricing.recalculateOrderTotal(id);
+    showStoredTotals();
+}
+
+void TOrderForm::showStoredTotals()
+{
     OrderADOQuery.close();
     OrderADOQuery.setParam(QStringLiteral("OID"), orderId);
     try {
@@ -287,11 +294,18 @@ void TOrderForm::LineItemMemTableAfterPost()
 {
     if (readOnly || loading)
         return;
-    storePostedLine();
+    const bool stored = storePostedLine();
     lastItemId = LineItemMemTable.asString(QStringLiteral("A_ITEM_ID"));
     lastVariantId = LineItemMemTable.asString(QStringLiteral("A_VARIANT_ID"));
     warnOfOpenOrders();
-    recalculateOrderTotal(orderId);
+    // A stored line took the order totals with it in its transaction: they need only be shown. Without
+    // the line they are recalculated, which tells the agent when they cannot be stored either.
+    if (stored) {
+        totalsStored = true;
+        showStoredTotals();
+    } else {
+        recalculateOrderTotal(orderId);
+    }
 }
 
 // A line whose deletion failed stays in the window, as it stays in the database.

@@ -70,20 +70,113 @@ bool isPickKey(const QEvent* event)
 
 } // namespace
 
+PriceLists::PriceLists(MainServices* mainForm)
+    : PriceADOQuery(&mainForm->connection())
+    , mainForm(mainForm)
+    , DiscountADOQuery(&mainForm->connection())
+{
+    DiscountkbmMemTable.addField(minimumQuantityField, SimpleMemTable::FieldType::Double);
+    DiscountkbmMemTable.addField(discountField, SimpleMemTable::FieldType::Double);
+    DiscountkbmMemTable.addField(additionalDiscountField, SimpleMemTable::FieldType::Double);
+}
+
+int PriceLists::load(const QString& itemId, const QString& variantId, const CustomerObject& customer)
+{
+    priceCount = 0;
+    firstPriceMinQuantity = 0;
+    discountCount = 0;
+    lastDiscountMinQuantity = 0;
+    if (const Article* article = mainForm->findArticle(itemId, variantId)) {
+        loadPrices(itemId, variantId, customer);
+        loadDiscounts(itemId, variantId, article->getItemDiscountGroupId(), customer);
+    } else {
+        showError(_("Articolo non trovato."));
+    }
+    const bool hasChoice =
+        priceCount > 1 || discountCount > 1 || firstPriceMinQuantity > 1 || lastDiscountMinQuantity > 1;
+    return hasChoice ? 1 : 0;
+}
+
+void PriceLists::loadPrices(const QString& itemId, const QString& variantId, const CustomerObject& customer)
+{
+    const bool withVariant = !variantId.isEmpty();
+    PriceADOQuery.close();
+    PriceADOQuery.setSql(priceSelect + (withVariant ? salesCodePricesWithVariant : salesCodePricesWithoutVariant));
+    PriceADOQuery.setParam(QStringLiteral("IID"), itemId);
+    if (withVariant)
+        PriceADOQuery.setParam(QStringLiteral("VID"), variantId);
+    // The first level with prices wins: the customer's own, its price group's, the general ones.
+    bool found = false;
+    for (const QString& salesCode : {customer.getCustomerId(), customer.getCustomerPriceGroupId()}) {
+        PriceADOQuery.setParam(QStringLiteral("SC"), salesCode);
+        found = openGivingRows(PriceADOQuery);
+        if (found)
+            break;
+    }
+    if (!found) {
+        PriceADOQuery.setSql(priceSelect + (withVariant ? generalPricesWithVariant : generalPricesWithoutVariant));
+        openGivingRows(PriceADOQuery);
+    }
+    priceCount = PriceADOQuery.isActive() ? PriceADOQuery.recordCount() : 0;
+    if (priceCount > 0)
+        firstPriceMinQuantity = PriceADOQuery.asFloat(minQuantityField);
+}
+
+void PriceLists::loadDiscounts(const QString& itemId, const QString& variantId, const QString& itemDiscountGroupId,
+                               const CustomerObject& customer)
+{
+    DiscountADOQuery.close();
+    setDiscountQuery(DiscountADOQuery, *mainForm, itemId, variantId, itemDiscountGroupId, customer, anyQuantity);
+    openGivingRows(DiscountADOQuery);
+    copyBestDiscountRows();
+}
+
+// The rules come best first; only those of the best priority are shown, largest minimum quantity first.
+void PriceLists::copyBestDiscountRows()
+{
+    DiscountkbmMemTable.open();
+    DiscountkbmMemTable.emptyTable();
+    int shownPriority = 0;
+    for (DiscountADOQuery.first(); DiscountADOQuery.isActive() && !DiscountADOQuery.eof(); DiscountADOQuery.next()) {
+        const int priority = DiscountADOQuery.asInteger(priorityField);
+        if (discountCount > 0 && priority != shownPriority)
+            break;
+        const double minimumQuantity = DiscountADOQuery.asFloat(minimumQuantityField);
+        DiscountkbmMemTable.append();
+        DiscountkbmMemTable.setValue(minimumQuantityField, minimumQuantity);
+        DiscountkbmMemTable.setValue(discountField, DiscountADOQuery.asFloat(discountField));
+        DiscountkbmMemTable.setValue(additionalDiscountField, DiscountADOQuery.asFloat(ruleAdditionalDiscountField));
+        shownPriority = priority;
+        ++discountCount;
+        lastDiscountMinQuantity = minimumQuantity;
+    }
+    DiscountkbmMemTable.first();
+}
+
+void PriceLists::close()
+{
+    DiscountADOQuery.close();
+    PriceADOQuery.close();
+    DiscountkbmMemTable.emptyTable();
+}
+
 TPriceDlg::TPriceDlg(QWidget* owner, MainServices* mainForm)
+    : TPriceDlg(owner, mainForm, std::make_unique<PriceLists>(mainForm), QString(), QString(), 0)
+{
+}
+
+TPriceDlg::TPriceDlg(QWidget* owner, MainServices* mainForm, std::unique_ptr<PriceLists> lists,
+                     const QString& itemId, const QString& variantId, double quantity)
     : CentredDialog(owner)
     , mainForm(mainForm)
-    , PriceADOQuery(&mainForm->connection())
-    , DiscountADOQuery(&mainForm->connection())
+    , priceLists(std::move(lists))
 {
     setObjectName(QStringLiteral("PriceDlg"));
     setWindowTitle(N_("Prezzi "));
     setWindowFlags(dialogWindowFlags);
-    DiscountkbmMemTable.addField(minimumQuantityField, SimpleMemTable::FieldType::Double);
-    DiscountkbmMemTable.addField(discountField, SimpleMemTable::FieldType::Double);
-    DiscountkbmMemTable.addField(additionalDiscountField, SimpleMemTable::FieldType::Double);
     buildComponents();
     FormCreate();
+    showLists(itemId, variantId, quantity);
 }
 
 void TPriceDlg::buildComponents()
@@ -101,10 +194,10 @@ void TPriceDlg::buildComponents()
 
     PriceGroupBox = named(new QGroupBox(N_("Prezzi"), this), "PriceGroupBox");
     PriceDBGrid = named(new DataSetGrid(PriceGroupBox), "PriceDBGrid");
-    PriceDBGrid->setDataSet(&PriceADOQuery);
+    PriceDBGrid->setDataSet(&priceLists->PriceADOQuery);
     DiscountLabel = named(new QLabel(N_("Sconti"), PriceGroupBox), "DiscountLabel");
     DiscountDBGrid = named(new DataSetGrid(PriceGroupBox), "DiscountDBGrid");
-    DiscountDBGrid->setDataSet(&DiscountkbmMemTable);
+    DiscountDBGrid->setDataSet(&priceLists->DiscountkbmMemTable);
     auto* lists = new QVBoxLayout(PriceGroupBox);
     lists->addWidget(PriceDBGrid, 1);
     lists->addSpacing(4);
@@ -153,82 +246,18 @@ void TPriceDlg::FormCreate()
 int TPriceDlg::loadScales(const QString& itemId, const QString& variantId, const CustomerObject& customer,
                           double quantity)
 {
-    priceCount = 0;
-    firstPriceMinQuantity = 0;
-    discountCount = 0;
-    lastDiscountMinQuantity = 0;
+    const int choice = priceLists->load(itemId, variantId, customer);
+    showLists(itemId, variantId, quantity);
+    return choice;
+}
+
+void TPriceDlg::showLists(const QString& itemId, const QString& variantId, double quantity)
+{
     chosenQuantity = quantity;
     ArticleIdEdit->setText(itemId);
     VariantIdEdit->setText(variantId);
-
-    if (const Article* article = mainForm->findArticle(itemId, variantId)) {
-        loadPrices(itemId, variantId, customer);
-        loadDiscounts(itemId, variantId, article->getItemDiscountGroupId(), customer);
-    } else {
-        showError(_("Articolo non trovato."));
-    }
-    const bool hasChoice =
-        priceCount > 1 || discountCount > 1 || firstPriceMinQuantity > 1 || lastDiscountMinQuantity > 1;
-    return hasChoice ? 1 : 0;
-}
-
-void TPriceDlg::loadPrices(const QString& itemId, const QString& variantId, const CustomerObject& customer)
-{
-    const bool withVariant = !variantId.isEmpty();
-    PriceADOQuery.close();
-    PriceADOQuery.setSql(priceSelect + (withVariant ? salesCodePricesWithVariant : salesCodePricesWithoutVariant));
-    PriceADOQuery.setParam(QStringLiteral("IID"), itemId);
-    if (withVariant)
-        PriceADOQuery.setParam(QStringLiteral("VID"), variantId);
-    // The first level with prices wins: the customer's own, its price group's, the general ones.
-    bool found = false;
-    for (const QString& salesCode : {customer.getCustomerId(), customer.getCustomerPriceGroupId()}) {
-        PriceADOQuery.setParam(QStringLiteral("SC"), salesCode);
-        found = openGivingRows(PriceADOQuery);
-        if (found)
-            break;
-    }
-    if (!found) {
-        PriceADOQuery.setSql(priceSelect + (withVariant ? generalPricesWithVariant : generalPricesWithoutVariant));
-        openGivingRows(PriceADOQuery);
-    }
-    priceCount = PriceADOQuery.isActive() ? PriceADOQuery.recordCount() : 0;
-    if (priceCount > 0)
-        firstPriceMinQuantity = PriceADOQuery.asFloat(minQuantityField);
     PriceDBGrid->refresh();
-}
-
-void TPriceDlg::loadDiscounts(const QString& itemId, const QString& variantId, const QString& itemDiscountGroupId,
-                              const CustomerObject& customer)
-{
-    DiscountADOQuery.close();
-    DiscountADOQuery.setSql(buildDiscountQuery(*mainForm, variantId, anyQuantity));
-    bindDiscountParameters(DiscountADOQuery, itemId, variantId, itemDiscountGroupId, customer, anyQuantity);
-    openGivingRows(DiscountADOQuery);
-    copyBestDiscountRows();
     DiscountDBGrid->refresh();
-}
-
-// The rules come best first; only those of the best priority are shown, largest minimum quantity first.
-void TPriceDlg::copyBestDiscountRows()
-{
-    DiscountkbmMemTable.open();
-    DiscountkbmMemTable.emptyTable();
-    int shownPriority = 0;
-    for (DiscountADOQuery.first(); DiscountADOQuery.isActive() && !DiscountADOQuery.eof(); DiscountADOQuery.next()) {
-        const int priority = DiscountADOQuery.asInteger(priorityField);
-        if (discountCount > 0 && priority != shownPriority)
-            break;
-        const double minimumQuantity = DiscountADOQuery.asFloat(minimumQuantityField);
-        DiscountkbmMemTable.append();
-        DiscountkbmMemTable.setValue(minimumQuantityField, minimumQuantity);
-        DiscountkbmMemTable.setValue(discountField, DiscountADOQuery.asFloat(discountField));
-        DiscountkbmMemTable.setValue(additionalDiscountField, DiscountADOQuery.asFloat(ruleAdditionalDiscountField));
-        shownPriority = priority;
-        ++discountCount;
-        lastDiscountMinQuantity = minimumQuantity;
-    }
-    DiscountkbmMemTable.first();
 }
 
 double TPriceDlg::getChosenQuantity()
@@ -239,14 +268,15 @@ double TPriceDlg::getChosenQuantity()
 // A picked row closes the window with OK; an empty list gives quantity 0, which the opener ignores.
 void TPriceDlg::PriceDBGridDblClick()
 {
-    chosenQuantity = PriceADOQuery.isActive() && !PriceADOQuery.isEmpty() ? PriceADOQuery.asFloat(minQuantityField) : 0;
+    const Query& prices = priceLists->PriceADOQuery;
+    chosenQuantity = prices.isActive() && !prices.isEmpty() ? prices.asFloat(minQuantityField) : 0;
     done(1);
 }
 
 void TPriceDlg::DiscountDBGridDblClick()
 {
-    chosenQuantity =
-        DiscountkbmMemTable.recordCount() > 0 ? DiscountkbmMemTable.asFloat(minimumQuantityField) : 0;
+    const SimpleMemTable& discounts = priceLists->DiscountkbmMemTable;
+    chosenQuantity = discounts.recordCount() > 0 ? discounts.asFloat(minimumQuantityField) : 0;
     done(1);
 }
 
@@ -267,9 +297,7 @@ bool TPriceDlg::eventFilter(QObject* watched, QEvent* event)
 
 void TPriceDlg::FormClose()
 {
-    DiscountADOQuery.close();
-    PriceADOQuery.close();
-    DiscountkbmMemTable.emptyTable();
+    priceLists->close();
     // The grids must not go on showing rows that are gone.
     PriceDBGrid->refresh();
     DiscountDBGrid->refresh();
@@ -289,10 +317,12 @@ void TPriceDlg::done(int result)
 int showPriceDialog(QWidget* owner, MainServices* mainForm, const QString& itemId, const QString& variantId,
                     const CustomerObject& customer, double& quantity, bool showAlways)
 {
-    TPriceDlg dialog(owner, mainForm);
-    const int choice = dialog.loadScales(itemId, variantId, customer, quantity);
+    // The window is made only when it is shown: most articles offer no choice.
+    auto lists = std::make_unique<PriceLists>(mainForm);
+    const int choice = lists->load(itemId, variantId, customer);
     if (!showAlways && choice <= 0)
         return 1;
+    TPriceDlg dialog(owner, mainForm, std::move(lists), itemId, variantId, quantity);
     const int result = runModal(dialog);
     if (result == 1 && dialog.getChosenQuantity() > 0)
         quantity = dialog.getChosenQuantity();

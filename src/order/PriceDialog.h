@@ -13,6 +13,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class CustomerObject;
 class DataSetGrid;
 class MainServices;
@@ -21,11 +23,43 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+// What the price window lists for one article and customer, loaded before the window is made: an
+// article without a choice needs no window.
+class PriceLists {
+public:
+    explicit PriceLists(MainServices* mainForm);
+
+    // Fills both lists; 1 when the article offers a choice (more than one price or discount row, or a
+    // first price or a last discount row above quantity 1), else 0.
+    int load(const QString& itemId, const QString& variantId, const CustomerObject& customer);
+    void close();
+
+    Query PriceADOQuery;
+    SimpleMemTable DiscountkbmMemTable;
+
+private:
+    void loadPrices(const QString& itemId, const QString& variantId, const CustomerObject& customer);
+    void loadDiscounts(const QString& itemId, const QString& variantId, const QString& itemDiscountGroupId,
+                       const CustomerObject& customer);
+    void copyBestDiscountRows();
+
+    MainServices* mainForm;
+    Query DiscountADOQuery;
+    int priceCount = 0;
+    double firstPriceMinQuantity = 0;
+    int discountCount = 0;
+    double lastDiscountMinQuantity = 0;
+};
+
 class TPriceDlg : public CentredDialog {
     Q_OBJECT
 
 public:
     TPriceDlg(QWidget* owner, MainServices* mainForm);
+    // The window on lists loaded already for the article, quantity being the one chosen until a row is
+    // picked.
+    TPriceDlg(QWidget* owner, MainServices* mainForm, std::unique_ptr<PriceLists> lists, const QString& itemId,
+              const QString& variantId, double quantity);
 
     // Fills both lists; 1 when the article offers a choice (more than one price or discount row, or a
     // first price or a last discount row above quantity 1), else 0. quantity is the one chosen until a
@@ -49,21 +83,12 @@ protected:
 
 private:
     void buildComponents();
-    void loadPrices(const QString& itemId, const QString& variantId, const CustomerObject& customer);
-    void loadDiscounts(const QString& itemId, const QString& variantId, const QString& itemDiscountGroupId,
-                       const CustomerObject& customer);
-    void copyBestDiscountRows();
+    // Shows the lists as loaded, for the article.
+    void showLists(const QString& itemId, const QString& variantId, double quantity);
 
     MainServices* mainForm;
     double chosenQuantity = 0;
-    int priceCount = 0;
-    double firstPriceMinQuantity = 0;
-    int discountCount = 0;
-    double lastDiscountMinQuantity = 0;
-
-    Query PriceADOQuery;
-    Query DiscountADOQuery;
-    SimpleMemTable DiscountkbmMemTable;
+    std::unique_ptr<PriceLists> priceLists;
 
     QLineEdit* ArticleIdEdit = nullptr;
     QLineEdit* VariantIdEdit = nullptr;

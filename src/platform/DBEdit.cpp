@@ -173,7 +173,9 @@ DBEdit::DBEdit(QWidget* parent)
     , link_(std::make_unique<DBFieldLink>(DBFieldLink::Control{
           [this] { return text(); },
           [this](const QString& shown) {
-              setText(shown);
+              // The same text again is left alone, with the cursor where it is.
+              if (text() != shown)
+                  setText(shown);
               lastText_ = shown;
           },
           [this] { return hasFocus(); }}))
@@ -238,6 +240,10 @@ DBMemo::DBMemo(QWidget* parent)
     , link_(std::make_unique<DBFieldLink>(DBFieldLink::Control{
           [this] { return toPlainText(); },
           [this](const QString& shown) {
+              // The same text again is left alone: laying out a document anew is slow, and the order
+              // window shows its header again after every line.
+              if (toPlainText() == shown)
+                  return;
               showing_ = true;
               setPlainText(shown);
               showing_ = false;

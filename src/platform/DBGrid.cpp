@@ -595,7 +595,11 @@ void DBGrid::loadEditor()
     // previous column's limit would cut.
     const bool sizedText = field && field->kind() == FieldKind::Text && field->size() > 0;
     editor_->setMaxLength(sizedText ? field->size() : unlimitedEditorLength);
-    editor_->setText(field && hasRow ? field->editText() : QString());
+    // The same text again is left alone (a post or a write of another field shows the row anew):
+    // setting it lays the editor's text out again.
+    const QString text = field && hasRow ? field->editText() : QString();
+    if (editor_->text() != text)
+        editor_->setText(text);
     // A cell that is entered has its text selected, so that typing replaces it.
     editor_->selectAll();
     editor_->setReadOnly(!isColumnEditable(selectedColumn_));
