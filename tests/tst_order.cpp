@@ -505,10 +505,7 @@ private slots:
         setLine({{"A_QUANTITY", 9.0}});
         lines.post();
         execute({"drop trigger refuse"});
-        auto* grid = component<DBGrid>(form.get(), "OrderDBGrid");
-        grid->setFocus();
-        lines.last();
-        QTest::keyClick(grid, Qt::Key_Down);
+        startNewLineInGrid();
         QCOMPARE(lines.state(), DataSetState::Insert);
         component<QAction>(form.get(), "Confermaordine1")->trigger();
         QVERIFY(!form->isVisible());
@@ -564,10 +561,7 @@ private slots:
     void failedDeletionKeepsTheChecks()
     {
         open(QStringLiteral("O1"));
-        auto* grid = component<DBGrid>(form.get(), "OrderDBGrid");
-        grid->setFocus();
-        form->LineItemMemTable.last();
-        QTest::keyClick(grid, Qt::Key_Down);
+        auto* grid = startNewLineInGrid();
         QTest::keyClicks(grid, QStringLiteral("ART5"));
         grid->setSelectedIndex(4);
         QTest::keyClicks(grid, QStringLiteral("1-2"));
@@ -589,10 +583,7 @@ private slots:
     void deletingAnUntouchedNewLine()
     {
         open(QStringLiteral("O1"));
-        auto* grid = component<DBGrid>(form.get(), "OrderDBGrid");
-        grid->setFocus();
-        form->LineItemMemTable.last();
-        QTest::keyClick(grid, Qt::Key_Down);
+        startNewLineInGrid();
         form->LineItemMemTable.afterPost = [](MemTable&) { QFAIL("the new line was posted"); };
         component<QAction>(form.get(), "deleteRowBitBtn")->trigger();
         QCOMPARE(form->LineItemMemTable.rowCountShown(), 3);
@@ -664,10 +655,7 @@ private slots:
     {
         services->sequences.insert(QStringLiteral("T_LINEITEM/MARIO"), 40);
         open(QStringLiteral("O1"));
-        auto* grid = component<DBGrid>(form.get(), "OrderDBGrid");
-        grid->setFocus();
-        form->LineItemMemTable.last();
-        QTest::keyClick(grid, Qt::Key_Down);
+        auto* grid = startNewLineInGrid();
         QCOMPARE(form->LineItemMemTable.rowCountShown(), 4);
         QCOMPARE(form->LineItemMemTable.asString(QStringLiteral("A_LINEITEM_ID")), QStringLiteral("41"));
         QTest::keyClick(grid, Qt::Key_Up);
@@ -821,6 +809,16 @@ private slots:
 
 private:
     QString boxText(int index) const { return fixture->boxes.boxes.value(index).text; }
+
+    // Down on the last line of the grid, as the agent starts a new line; the grid has the focus.
+    DBGrid* startNewLineInGrid()
+    {
+        auto* grid = component<DBGrid>(form.get(), "OrderDBGrid");
+        grid->setFocus();
+        form->LineItemMemTable.last();
+        QTest::keyClick(grid, Qt::Key_Down);
+        return grid;
+    }
 
     void open(const QString& orderId, bool readOnly = false, const CustomerObject& chosen = CustomerObject())
     {
