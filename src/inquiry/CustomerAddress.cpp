@@ -10,7 +10,6 @@
 #include <QScreen>
 
 #include <algorithm>
-
 #include <memory>
 
 namespace {

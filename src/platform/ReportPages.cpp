@@ -266,5 +266,4 @@ void printReport(QTextDocument& document, QPrinter& printer)
             printer.newPage();
         pages.paint(painter, order[i]);
     }
-
 }

@@ -6,9 +6,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QLibraryInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
