@@ -479,13 +479,7 @@ private slots:
 
     void failedLineWriteIsToldAndTheWindowKeepsTheLine()
     {
-        open(QStringLiteral("O1"));
-        execute({"create trigger refuse before update on t_lineitem begin select raise(abort, 'read-only file'); end"});
-        MemTable& lines = form->LineItemMemTable;
-        lines.first();
-        lines.edit();
-        setLine({{"A_QUANTITY", 9.0}});
-        lines.post();
+        MemTable& lines = postQuantityTheStoreRefuses();
         QCOMPARE(fixture->boxes.boxes.size(), 1);
         QVERIFY(boxText(0).startsWith(QStringLiteral("La riga dell'articolo ART1 non e' stata salvata.\nread-only file")));
         QCOMPARE(fixture->boxes.boxes.first().icon, MsgIcon::Warning);
@@ -497,13 +491,7 @@ private slots:
     // changed waits at the end; that one is left out.
     void closingStoresTheFailedLineAndLeavesTheNewOneOut()
     {
-        open(QStringLiteral("O1"));
-        execute({"create trigger refuse before update on t_lineitem begin select raise(abort, 'read-only file'); end"});
-        MemTable& lines = form->LineItemMemTable;
-        lines.first();
-        lines.edit();
-        setLine({{"A_QUANTITY", 9.0}});
-        lines.post();
+        MemTable& lines = postQuantityTheStoreRefuses();
         execute({"drop trigger refuse"});
         startNewLineInGrid();
         QCOMPARE(lines.state(), DataSetState::Insert);
@@ -809,6 +797,19 @@ private slots:
 
 private:
     QString boxText(int index) const { return fixture->boxes.boxes.value(index).text; }
+
+    // Order O1 opened, and its first line posted with quantity 9 while the database refuses to store it.
+    MemTable& postQuantityTheStoreRefuses()
+    {
+        open(QStringLiteral("O1"));
+        execute({"create trigger refuse before update on t_lineitem begin select raise(abort, 'read-only file'); end"});
+        MemTable& lines = form->LineItemMemTable;
+        lines.first();
+        lines.edit();
+        setLine({{"A_QUANTITY", 9.0}});
+        lines.post();
+        return lines;
+    }
 
     // Down on the last line of the grid, as the agent starts a new line; the grid has the focus.
     DBGrid* startNewLineInGrid()
