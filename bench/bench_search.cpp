@@ -11,7 +11,6 @@
 #include "DataSetGrid.h"
 #include "Main.h"
 #include "ProductSearchDialog.h"
-#include "SqliteConnection.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -51,24 +50,18 @@ public:
 // The statement of the C API, prepared once and run again for every search.
 class RawStatement {
 public:
+    // The raw connection has the program's page cache and its like, which the filter calls on every row.
     RawStatement(const QString& databaseFile, const Query& text)
+        : database_(databaseFile)
     {
-        if (sqlite3_open_v2(databaseFile.toUtf8().constData(), &database_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-            throw std::runtime_error("sqlite3_open_v2 failed");
-        // The program's page cache and its like, which the statement's filter calls on every row.
-        sqlite3_exec(database_, "pragma cache_size = -65536", nullptr, nullptr, nullptr);
-        registerCaseInsensitiveLike(database_);
         const QByteArray sql = text.sql().toUtf8();
-        if (sqlite3_prepare_v2(database_, sql.constData(), static_cast<int>(sql.size()), &statement_, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(database_));
+        if (sqlite3_prepare_v2(database_.handle(), sql.constData(), static_cast<int>(sql.size()), &statement_, nullptr)
+            != SQLITE_OK)
+            throw std::runtime_error(sqlite3_errmsg(database_.handle()));
         for (const QString& name : text.parameterNames())
             values_.emplace(u':' + name, text.param(name).toString().toUtf8());
     }
-    ~RawStatement()
-    {
-        sqlite3_finalize(statement_);
-        sqlite3_close(database_);
-    }
+    ~RawStatement() { sqlite3_finalize(statement_); }
     RawStatement(const RawStatement&) = delete;
     RawStatement& operator=(const RawStatement&) = delete;
 
@@ -91,7 +84,7 @@ public:
     }
 
 private:
-    sqlite3* database_ = nullptr;
+    RawDatabase database_;
     sqlite3_stmt* statement_ = nullptr;
     std::map<QString, QByteArray> values_;
 };
