@@ -469,21 +469,29 @@ private slots:
     }
 
     // A decimal field holds finite numbers only, and with a precision no more digits than it allows,
-    // its decimals included: anything else is refused as it was given, nothing written, no event.
+    // its decimals included: anything else is refused, nothing written, no event. A number beyond the
+    // precision is told as too large or too small, with the limit.
     void numbersTheFieldCannotHoldAreRefused_data()
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QVariant>("written");
         QTest::addColumn<QString>("refusal");
         const QString limited = QStringLiteral("A_QUANTITY");
+        const QString tooLarge = QStringLiteral("'%1' è troppo grande: il valore massimo è 999999.9999");
+        const QString invalid = QStringLiteral("'%1' non è un valore in virgola mobile valido");
         QTest::newRow("largest with ten digits") << limited << QVariant(999999.9999) << "";
         QTest::newRow("negative largest") << limited << QVariant(-999999.9999) << "";
-        QTest::newRow("seven integer digits") << limited << QVariant(1000000.0) << "'1000000'";
-        QTest::newRow("rounds up to seven") << limited << QVariant(999999.99995) << "'999999.99995'";
-        QTest::newRow("text beyond the precision") << limited << QVariant(QStringLiteral("1e308")) << "'1e308'";
+        QTest::newRow("seven integer digits") << limited << QVariant(1000000.0) << tooLarge.arg("1000000");
+        QTest::newRow("rounds up to seven") << limited << QVariant(999999.99995) << tooLarge.arg("999999.99995");
+        QTest::newRow("text beyond the precision")
+            << limited << QVariant(QStringLiteral("1e308")) << tooLarge.arg("1E308");
+        QTest::newRow("negative beyond the precision")
+            << limited << QVariant(-1e7) << "'-10000000' è troppo piccolo: il valore minimo è -999999.9999";
         QTest::newRow("no precision: large") << "A_PRICE" << QVariant(1e20) << "";
-        QTest::newRow("infinity") << "A_PRICE" << QVariant(std::numeric_limits<double>::infinity()) << "'inf'";
-        QTest::newRow("not a number") << "A_PRICE" << QVariant(std::numeric_limits<double>::quiet_NaN()) << "'nan'";
+        QTest::newRow("infinity") << "A_PRICE" << QVariant(std::numeric_limits<double>::infinity())
+                                  << invalid.arg("inf");
+        QTest::newRow("not a number") << "A_PRICE" << QVariant(std::numeric_limits<double>::quiet_NaN())
+                                      << invalid.arg("nan");
     }
     void numbersTheFieldCannotHoldAreRefused()
     {
@@ -505,7 +513,7 @@ private slots:
             target.setValue(written);
             QFAIL("not refused");
         } catch (const ConvertError& error) {
-            QCOMPARE(error.message(), refusal + QStringLiteral(" non è un valore in virgola mobile valido"));
+            QCOMPARE(error.message(), refusal);
         }
         QCOMPARE(target.asFloat(), 5.0);
         QVERIFY(t.log.isEmpty());

@@ -256,9 +256,9 @@ private slots:
             << "update t_lineitem set a_expected_receipt_date = 'n/a' where a_lineitem_id = 11"
             << "TOrderForm::openOrder O1: 11 A_EXPECTED_RECEIPT_DATE: 'n/a' non è una data e ora valida"
             << QStringList({"11||2", "12||1", "13||3"});
-        QTest::newRow("quantity beyond ten digits")
+        QTest::newRow("quantity beyond six integer digits")
             << "update t_lineitem set a_quantity = 1e308 where a_lineitem_id = 13"
-            << "TOrderForm::openOrder O1: 13 A_QUANTITY: '1E308' non è un valore in virgola mobile valido"
+            << "TOrderForm::openOrder O1: 13 A_QUANTITY: '1E308' è troppo grande: il valore massimo è 999999.999"
             << QStringList({"11|2026-04-15|2", "12||1", "13||"});
         QTest::newRow("line query fails") << "alter table t_lineitem rename to t_lineitem_old"
                                           << "TOrderForm::openOrder O1: " << QStringList();

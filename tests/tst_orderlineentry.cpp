@@ -12,6 +12,7 @@
 #include "FormatSettings.h"
 #include "Order.h"
 #include "TestSupport.h"
+#include "Translation.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -70,6 +71,8 @@ AlternativeCode makeCode(const QString& item, const QString& variant, const QStr
     return code;
 }
 
+const QString zeroQuantityText =
+    QStringLiteral("La quantita' non puo' essere 0 o vuota. \nLa quantita' verra' corretta.");
 const QString invalidVariant =
     QStringLiteral("La variante inserita non e' valida. Premi ok per scegliere una variante valida.");
 const QString soldOutText = QStringLiteral("L'articolo é esaurito e NON sará consegnato e NON sarà calcolato per "
@@ -112,6 +115,7 @@ private slots:
         services.reset();
         fixture.reset();
         setFixedFormats();
+        useLanguage(QStringLiteral("it"));
     }
 
     // An item without variants is filled from its code alone, in the letter case it is stored in.
@@ -371,9 +375,10 @@ private slots:
         QTEST(line("A_TOTAL"), "total");
     }
 
-    // A quantity typed as text that is no number, or too large for ten digits with four decimals, is
-    // refused as typed and the line keeps its quantity; an emptied quantity takes the pack size; a
-    // negative one is taken as typed.
+    // A quantity typed as text that is no number is refused as typed and the line keeps its quantity;
+    // an emptied quantity takes the pack size; a negative one is taken as typed, and so is the largest
+    // the line holds, six integer digits and the three decimals of database kind 2. Larger ones:
+    // quantityOverTheLimit.
     void typedQuantity_data()
     {
         QTest::addColumn<QString>("typed");
@@ -382,12 +387,7 @@ private slots:
         QTest::newRow("no number") << "1e" << "6" << true;
         QTest::newRow("empty") << "" << "6" << false;
         QTest::newRow("negative") << "-2" << "-2" << false;
-        QTest::newRow("largest") << "999999.9999" << "999999.9999" << false;
-        QTest::newRow("seven digits") << "1000000" << "6" << true;
-        QTest::newRow("rounds to seven digits") << "999999.99999" << "6" << true;
-        QTest::newRow("huge") << "1e12" << "6" << true;
-        QTest::newRow("largest double") << "1e308" << "6" << true;
-        QTest::newRow("negative huge") << "-1e7" << "6" << true;
+        QTest::newRow("largest") << "999999.999" << "999999.999" << false;
     }
 
     void typedQuantity()
@@ -518,6 +518,135 @@ private slots:
         QCOMPARE(form->result(), 2);
     }
 
+    // A quantity with more decimals than the database keeps takes the decimals it keeps as it is typed:
+    // the grid shows the quantity stored, the total is computed from it, and the window opened again
+    // shows the same. One that comes to 0 is refused as 0 is. CD costs 4.
+    void quantityShownIsTheQuantityStored_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("kind 2, five decimals") << 2 << "1,23449" << "1.234|4.936" << "1.234|4.936";
+        QTest::newRow("kind 2, half of the fourth") << 2 << "1,2345" << "1.235|4.940" << "1.235|4.94";
+        QTest::newRow("kind 2, least") << 2 << "0,0005" << "0.001|0.004" << "0.001|0.004";
+        QTest::newRow("kind 2, comes to 0") << 2 << "0,0004" << "" << "";
+        QTest::newRow("kind 0, five decimals") << 0 << "1,23449" << "1,2345|4,938" << "1.2345|4.938";
+        QTest::newRow("kind 1, half of the fifth") << 1 << "1,23455" << "1,2346|4,938" << "1.2346|4.9384";
+        QTest::newRow("kind 1, least") << 1 << "0,00005" << "0,0001|0,000" << "0.0001|0.0004";
+        QTest::newRow("kind 0, comes to 0") << 0 << "0,00004" << "" << "";
+    }
+    void quantityShownIsTheQuantityStored()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        addArticleAtFour(QStringLiteral("CD"), 1);
+        openForm(kind);
+        typeInto(0, "CD");
+        typeInto(4, typed, false);
+        QTest::keyClick(grid->cellEditor(), Qt::Key_Return);
+        if (stored.isEmpty()) {
+            QCOMPARE(fixture->boxes.texts(), QStringList{zeroQuantityText});
+            QCOMPARE(line("A_QUANTITY"), QStringLiteral("1"));
+            QCOMPARE(storedLines(), 0);
+            return;
+        }
+        QVERIFY2(fixture->boxes.texts().isEmpty(), qPrintable(fixture->boxes.texts().join(u'\n')));
+        QTEST(shownQuantityAndTotal(), "shown");
+        QCOMPARE(storedQuantityAndTotal(), QStringList{stored});
+        openForm(kind);
+        QTEST(shownQuantityAndTotal(), "shown");
+    }
+
+    // However else the quantity is set, it takes the decimals the database keeps: the pack quantity of
+    // an article, priced by the scale of the quantity the line holds (CD from 3 at 3), and "x" on a
+    // typed quantity (1.333 x 1.333).
+    void quantitySetOtherwiseIsTheQuantityStored_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("multiplied");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("kind 2, pack quantity") << 2 << false << "3|9.000" << "3|9";
+        QTest::newRow("kind 0, pack quantity") << 0 << false << "2,9995|11,998" << "2.9995|11.998";
+        QTest::newRow("kind 2, x") << 2 << true << "1.777|7.108" << "1.777|7.108";
+        QTest::newRow("kind 1, x") << 1 << true << "1,7769|7,108" << "1.7769|7.1076";
+    }
+    void quantitySetOtherwiseIsTheQuantityStored()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, multiplied);
+        QFETCH(QString, stored);
+        addArticleAtFour(QStringLiteral("CD"), 2.9995);
+        execute({"insert into t_sales_price (A_ZELTO_SALES_PRICE_ID, A_SALES_CODE, A_ITEM_ID, A_VARIANT_ID, "
+                 "A_MIN_QUANTITY, A_UNIT_PRICE) values ('11', 'PG', 'CD', null, 3, 3)"});
+        openForm(kind);
+        typeInto(0, "CD");
+        if (multiplied) {
+            typeInto(4, "1,333");
+            typeInto(4, "1,333", false);
+            QTest::keyClick(grid->cellEditor(), Qt::Key_X);
+        }
+        grid->setSelectedIndex(4);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY2(fixture->boxes.texts().isEmpty(), qPrintable(fixture->boxes.texts().join(u'\n')));
+        QTEST(shownQuantityAndTotal(), "shown");
+        QCOMPARE(storedQuantityAndTotal(), QStringList{stored});
+    }
+
+    // A quantity beyond six integer digits, typed or reached with "x", is refused as too large, or too
+    // small, with the limit in the decimals of the database kind and in the agent's language; the line
+    // keeps its quantity and the cell what was typed. "x" stores the typed quantity first.
+    void quantityOverTheLimit_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("multiplied");
+        QTest::addColumn<QString>("refusal");
+        const QString tooLarge = QStringLiteral("'%1' è troppo grande: il valore massimo è %2");
+        QTest::newRow("kind 2, typed") << 2 << "it" << "1000000" << false << tooLarge.arg("1000000", "999999.999");
+        QTest::newRow("kind 2, rounds to seven digits")
+            << 2 << "it" << "999999,9995" << false << tooLarge.arg("999999.9995", "999999.999");
+        QTest::newRow("kind 2, largest double") << 2 << "it" << "1e308" << false << tooLarge.arg("1E308", "999999.999");
+        QTest::newRow("kind 2, negative")
+            << 2 << "it" << "-1000000" << false
+            << QStringLiteral("'-1000000' è troppo piccolo: il valore minimo è -999999.999");
+        QTest::newRow("kind 0, typed") << 0 << "it" << "1000000" << false << tooLarge.arg("1000000", "999999,9999");
+        QTest::newRow("kind 2, x") << 2 << "it" << "1000" << true << tooLarge.arg("1000000", "999999.999");
+        QTest::newRow("kind 1, x") << 1 << "it" << "1000" << true << tooLarge.arg("1000000", "999999,9999");
+        QTest::newRow("German, typed") << 2 << "de" << "1000000" << false
+                                       << "'1000000' ist zu groß: der größte zulässige Wert ist 999999.999";
+        QTest::newRow("German, negative with x")
+            << 2 << "de" << "-1000" << true << "'-1000000' ist zu klein: der kleinste zulässige Wert ist -999999.999";
+    }
+    void quantityOverTheLimit()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, language);
+        QFETCH(QString, typed);
+        QFETCH(bool, multiplied);
+        QFETCH(QString, refusal);
+        useLanguage(language);
+        addArticleAtFour(QStringLiteral("CD"), 1);
+        openForm(kind);
+        typeInto(0, "CD");
+        if (multiplied)
+            typeInto(4, "1000");
+        typeInto(4, typed, false);
+        QTest::keyClick(grid->cellEditor(), multiplied ? Qt::Key_X : Qt::Key_Return);
+        QCOMPARE(fixture->boxes.texts(), QStringList{refusal});
+        QCOMPARE(line("A_QUANTITY"), multiplied ? typed : QStringLiteral("1"));
+        QCOMPARE(grid->selectedIndex(), 4);
+        if (multiplied) {
+            QCOMPARE(storedValue(QStringLiteral("select cast(a_quantity as text) from t_lineitem")), typed);
+        } else {
+            QCOMPARE(grid->cellEditor()->text(), typed);
+            QCOMPARE(storedLines(), 0);
+        }
+    }
+
 private:
     // The window on the order O1, for the database kind, with the number separators the program sets for
     // that kind.
@@ -611,6 +740,28 @@ private:
     }
 
     QString subtotal() const { return form->OrderMemTable.asString(QStringLiteral("A_SUBTOTAL")); }
+
+    // The article of the pack quantity, at 4 for any quantity for the customer's price group.
+    void addArticleAtFour(const QString& item, double pack)
+    {
+        services->addArticle(makeArticle(item, "", pack, 100));
+        execute({QStringLiteral("insert into t_sales_price (A_ZELTO_SALES_PRICE_ID, A_SALES_CODE, A_ITEM_ID, "
+                                "A_VARIANT_ID, A_MIN_QUANTITY, A_UNIT_PRICE) values ('10', 'PG', '%1', null, 0, 4)")
+                     .arg(item)});
+    }
+
+    // The quantity and the total of the first line as the grid shows them.
+    QString shownQuantityAndTotal() const
+    {
+        const QAbstractItemModel* cells = grid->model();
+        return cells->index(0, 4).data().toString() + u'|' + cells->index(0, 10).data().toString();
+    }
+
+    QStringList storedQuantityAndTotal()
+    {
+        return storedRows(services->connection(),
+                          QStringLiteral("select cast(a_quantity as text), cast(a_total as text) from t_lineitem"));
+    }
 
     std::unique_ptr<TestFixture> fixture;
     QString database;

@@ -42,6 +42,9 @@ namespace {
 // 9999 in a year, or when a counter was reset.
 constexpr int maxOrderIdAttempts = 100;
 
+// The integer digits a line's quantity may have.
+constexpr int quantityIntegerDigits = 6;
+
 const QString orderSql = QStringList{
     "select", "A_USER_ID,", "A_ORDER_ID,", "A_AGENT_ID,",
     "cast(A_ORDER_TYPE as varchar2(1)) as A_ORDER_TYPE,", "cast(A_ORDER_STATUS as varchar2(1)) as A_ORDER_STATUS,",
@@ -220,8 +223,12 @@ void TOrderForm::buildTables()
     LineItemMemTable.addTextField(QStringLiteral("A_VARIANT_ID"), 10);
     LineItemMemTable.addTextField(QStringLiteral("A_ITEM_DESCRIPTION"), 255);
     LineItemMemTable.addTextField(QStringLiteral("A_VARIANT_DESCRIPTION"), 255);
-    // Ten digits, four of them decimals: a larger quantity is refused, so no total can overflow.
-    LineItemMemTable.addDecimalField(QStringLiteral("A_QUANTITY")).setPrecision(10);
+    // Six integer digits: a larger quantity is refused, so no total can overflow. The decimals are those
+    // the database keeps, so the quantity shown, the one the total is computed from and the one stored
+    // are one number, whichever way it was set.
+    const int quantityDecimals = storedQuantityDecimals();
+    LineItemMemTable.addDecimalField(QStringLiteral("A_QUANTITY"), quantityDecimals)
+        .setPrecision(quantityIntegerDigits + quantityDecimals);
     LineItemMemTable.addTextField(QStringLiteral("A_UNIT_OF_MEASURE_CODE"), 10);
     LineItemMemTable.addDecimalField(QStringLiteral("A_SALES_QTY_PER_CONFECTION"));
     LineItemMemTable.addDecimalField(QStringLiteral("A_PRICE")).setDisplayFormat(QStringLiteral("0.000"));

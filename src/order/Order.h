@@ -76,6 +76,8 @@ public:
     void setDateParam(Query& query, const QString& name, const QDateTime& value, bool isNull) const;
     static QString formatFloatParam(double value);
     static QString formatDateParam(const QDateTime& value);
+    // The decimals of a quantity as the database of the window's kind keeps it, at most a decimal field's.
+    int storedQuantityDecimals() const;
 
     // The "Cancella riga" command: stores a line being edited, then deletes it.
     void deleteCurrentLine();

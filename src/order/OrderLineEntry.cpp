@@ -201,6 +201,8 @@ void TOrderForm::fillLine(const Article& article, int changedColumn)
     writeLineField("A_SUGGESTED_RETAIL_PRICE", article.getSuggestedRetailPrice());
     writeLineField("A_BARCODE", article.getInternalBarcode());
     writeLineField("A_QUANTITY", quantity);
+    // Priced as the line holds the pack quantity, with the decimals the database keeps.
+    quantity = LineItemMemTable.asFloat(name("A_QUANTITY"));
     writeLineField("A_PRICE", pricing.getLinePrice(itemId, variantId, customer, quantity, scaleCount));
     writeLineField("A_DISCOUNT", pricing.getDiscount(itemId, variantId, discountGroup, customer, quantity,
                                                      FirstDiscount, hasDiscount));
@@ -308,8 +310,8 @@ void TOrderForm::LineItemADOQueryA_QUANTITYChange()
     writeLineField("A_TOTAL", calculateLineTotal());
 }
 
-// A text that is no number, or a quantity the field cannot hold, is refused as typed; the field keeps
-// its value.
+// A text that is no number is refused as typed, a quantity too large for the field with the largest it
+// takes; the field keeps its value.
 void TOrderForm::LineItemMemTableA_QUANTITYSetText(MemField& field, const QString& typed)
 {
     if (readOnly)
@@ -321,6 +323,8 @@ void TOrderForm::LineItemMemTableA_QUANTITYSetText(MemField& field, const QStrin
     }
     try {
         field.setAsString(withDecimalComma(typed));
+    } catch (const NumberOutOfRangeError&) {
+        throw;
     } catch (const ConvertError&) {
         throw invalidNumberError(typed);
     }

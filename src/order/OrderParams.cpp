@@ -11,6 +11,10 @@
 namespace {
 
 constexpr int kindSqlite = 2;
+// The decimals of a number in the database of kind 2, as "#.###" writes them; the other kinds keep all.
+constexpr int sqliteDecimals = 3;
+// The decimals a decimal field of the window keeps.
+constexpr int fieldDecimals = 4;
 
 } // namespace
 
@@ -28,7 +32,12 @@ void TOrderForm::setFloatParam(Query& query, const QString& name, double value) 
 {
     // SQLite keeps a text in a numeric column as text, where '' > 0 holds: the number goes as the number
     // that formatFloatParam's text denotes (rounded to three decimals), 0 as 0.
-    query.setParam(name, databaseKind == kindSqlite ? roundTo(value, 3) : value);
+    query.setParam(name, databaseKind == kindSqlite ? roundTo(value, sqliteDecimals) : value);
+}
+
+int TOrderForm::storedQuantityDecimals() const
+{
+    return databaseKind == kindSqlite ? sqliteDecimals : fieldDecimals;
 }
 
 void TOrderForm::setDateParam(Query& query, const QString& name, const QDateTime& value, bool isNull) const

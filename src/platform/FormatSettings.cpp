@@ -242,3 +242,19 @@ ConvertError invalidNumberError(const QString& text)
 {
     return ConvertError(_("'%1' non è un valore in virgola mobile valido").arg(text));
 }
+
+namespace {
+
+QString outOfRangeText(double value, double largest)
+{
+    if (value < 0)
+        return _("'%1' è troppo piccolo: il valore minimo è %2").arg(floatToText(value), floatToText(-largest));
+    return _("'%1' è troppo grande: il valore massimo è %2").arg(floatToText(value), floatToText(largest));
+}
+
+} // namespace
+
+NumberOutOfRangeError::NumberOutOfRangeError(double value, double largest)
+    : ConvertError(outOfRangeText(value, largest))
+{
+}

@@ -49,6 +49,13 @@ public:
 // The refusal of a text that is no number the program can take, as the user is told it.
 ConvertError invalidNumberError(const QString& text);
 
+// The refusal of a number beyond the largest, or below the least, that a field holds (largest and its
+// negative), as the user is told it: too large or too small, and the limit.
+class NumberOutOfRangeError : public ConvertError {
+public:
+    NumberOutOfRangeError(double value, double largest);
+};
+
 // The value rounded to this many decimals, halves away from zero. The value is first taken to 15
 // significant digits, so 1.005 rounds to 1.01 as it reads, not as the binary double holds it.
 double roundTo(double value, int decimals);

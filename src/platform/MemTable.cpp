@@ -149,10 +149,13 @@ MemField& MemField::setPrecision(int digits)
 // The number rounded to the field's decimals, or the refusal of a value the field cannot hold.
 double MemField::decimalValue(const QVariant& value) const
 {
-    const double number = roundTo(toFieldNumber(value), decimals_);
-    const bool fits = precision_ <= 0 || std::fabs(number) < std::pow(10.0, precision_ - decimals_);
-    if (!std::isfinite(number) || !fits)
+    const double given = toFieldNumber(value);
+    const double number = roundTo(given, decimals_);
+    if (!std::isfinite(number))
         throw invalidNumberError(variantToText(value));
+    const double bound = std::pow(10.0, precision_ - decimals_);
+    if (precision_ > 0 && std::fabs(number) >= bound)
+        throw NumberOutOfRangeError(given, roundTo(bound - std::pow(10.0, -decimals_), decimals_));
     return number;
 }
 

@@ -129,8 +129,8 @@ public:
     QString editText() const { return asString(); }
 
     // The value converted to the field's kind (texts cut to the size, decimals rounded); NULL stays NULL.
-    // A decimal field refuses, with ConvertError and nothing written, a value that is no finite number or
-    // that needs more digits than its precision.
+    // A decimal field refuses, with ConvertError and nothing written, a value that is no finite number,
+    // and with NumberOutOfRangeError one that needs more digits than its precision.
     void setValue(const QVariant& value);
     // Number fields: the empty text gives NULL, any other text goes through strToFloat (ConvertError,
     // nothing written). Date fields: "yyyy-mm-dd[ hh:mm:ss]" or the short date and time.
