@@ -5,6 +5,7 @@
 #include "Maintenance.h"
 
 #include "IniFile.h"
+#include "MainDefinitions.h"
 #include "MainServices.h"
 #include "MessageBox.h"
 #include "MobileClient.h"
@@ -63,8 +64,6 @@ const IndexDefinition requiredIndexes[] = {
 };
 
 const QString statementEnd = QStringLiteral(";\r\ncommit;\r\n");
-// The program's name names its temporary folder.
-const QString programName = QStringLiteral("quorlaAgent");
 const QString dataSourcesKey = QStringLiteral("\\Software\\ODBC\\ODBC.INI\\");
 const char* const launchOperation = "Main::launchSqlScript()";
 constexpr int SqlToolSeconds = 240;
