@@ -8,12 +8,12 @@
 #include "MainFormSupport.h"
 #include "Main.h"
 #include "MemTable.h"
-#include "PlatformError.h"
 #include "Registry.h"
 #include "TestSupport.h"
 #include "Translation.h"
 #include "VersionBlock.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -142,6 +142,7 @@ private slots:
         QVERIFY(form->connection().isConnected());
         QCOMPARE(fixture->boxes.texts(), QStringList());
         QCOMPARE(form->statusPanelText(0), QStringLiteral("Ultimo aggiornamento: 30.12.1899"));
+        QCOMPARE(enabledCommands().size(), 12);
         QCOMPARE(formatSettings().decimalSeparator, QChar(u'.'));
         QCOMPARE(formatSettings().thousandSeparator, QChar(u','));
         QCOMPARE(form->getUserId(), QStringLiteral("AGENT7"));
@@ -499,18 +500,19 @@ private slots:
         answer.kind = QStringLiteral("1");
         answer.dataSource = QStringLiteral("AGENTI");
         answerLogins({answer});
-        QString thrown;
         {
             OrdinaryUser agent(*fixture);
-            try {
-                form->FormShow();
-            } catch (const PlatformError& failure) {
-                thrown = QString::fromUtf8(failure.what());
-            }
+            form->FormShow();
         }
-        QVERIFY2(thrown.startsWith(error.replace(QStringLiteral("<system>"), system.path())), qPrintable(thrown));
-        QCOMPARE(thrown.isEmpty(), error.isEmpty());
-        QCOMPARE(fixture->boxes.texts(), QStringList());
+        if (error.isEmpty()) {
+            QCOMPARE(fixture->boxes.texts(), QStringList());
+            QVERIFY(!form->isStartupAborted());
+        } else {
+            // The administrator must set the entry: the start-up stops and the program ends.
+            verifyStartupStopped(logBefore, error.replace(QStringLiteral("<system>"), system.path()),
+                                 "L'amministratore deve impostare Autocommit=On nella sezione [AGENT7_AGENTI] di '"
+                                     + system.path() + "'.");
+        }
         QCOMPARE(form->getEffectiveDataSource(), dataSource);
         // Also after a refused write: the entry is written before the connection is closed.
         QVERIFY(form->connection().isConnected());
@@ -518,8 +520,47 @@ private slots:
                  reconnected || !error.isEmpty());
         QCOMPARE(user.readString(dataSource, autocommitName, {}), userAfter);
         QCOMPARE(contentOf(system.path()), systemBefore);
-        if (error.isEmpty())
-            QCOMPARE(formatSettings().decimalSeparator, QChar(u','));
+        QCOMPARE(formatSettings().decimalSeparator, QChar(u','));
+    }
+
+    // Every other way the start-up can stop half way ends the same: the box tells why, nothing can be
+    // entered or changed, and the program ends.
+    void stoppedStartupEndsTheProgram_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("agents cannot be read") << "agents" << "t_agent";
+        QTest::newRow("no temporary folder for the index script")
+            << "temporary folder" << "Cannot create directory <missing>/quorlaAgent";
+    }
+    void stoppedStartupEndsTheProgram()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, reason);
+        LoginAnswer answer;
+        const QByteArray savedTemporaryFolder = qgetenv("TMPDIR");
+        const auto restoreTemporaryFolder = qScopeGuard([&] { qputenv("TMPDIR", savedTemporaryFolder); });
+        if (failure == u"agents") {
+            TestFixture::execute(agentDatabase, {"drop table t_agent"});
+        } else {
+            // Oracle Lite with every index missing: the index script needs the temporary folder.
+            TestFixture::execute(agentDatabase, {"create table all_indexes (index_name text)"});
+            IniFile user(Registry::userOdbcIniPath());
+            const QString dataSource = QStringLiteral("AGENT7_AGENTI");
+            user.writeString(dataSource, QStringLiteral("Driver"), QStringLiteral(QA_SQLITE_ODBC_DRIVER));
+            user.writeString(dataSource, QStringLiteral("Database"), agentDatabase);
+            user.writeString(dataSource, QStringLiteral("Autocommit"), QStringLiteral("On"));
+            answer.kind = QStringLiteral("1");
+            answer.dataSource = QStringLiteral("AGENTI");
+            qputenv("TMPDIR", QFile::encodeName(fixture->path(QStringLiteral("missing"))));
+            reason.replace(QStringLiteral("<missing>"), fixture->path(QStringLiteral("missing")));
+        }
+        answerLogins({answer});
+        const qsizetype logBefore = logText().size();
+
+        form->FormShow();
+
+        verifyStartupStopped(logBefore, reason);
     }
 
     void dialectFollowsTheDatabaseKind_data()
@@ -602,6 +643,42 @@ private slots:
 
 private:
     QString logText() const { return runLogText(*logFixture); }
+
+    // After a start-up that stopped half way: one error box with the reason, what to do about it when
+    // there is something, and that the program ends; no command that shows or changes data is left (the
+    // agent cannot be chosen from the menu, no order entered), and the window closes without asking.
+    void verifyStartupStopped(qsizetype logBefore, const QString& reason, const QString& advice = QString())
+    {
+        QCOMPARE(fixture->boxes.boxes.size(), 1);
+        const MessageBoxRequest box = fixture->boxes.boxes.first();
+        QVERIFY2(box.text.contains(reason), qPrintable(box.text));
+        QVERIFY2(box.text.endsWith((advice.isEmpty() ? QString() : u'\n' + advice)
+                                   + QStringLiteral("\nAvvio non completato: il programma viene chiuso.")),
+                 qPrintable(box.text));
+        QCOMPARE(box.icon, MsgIcon::Error);
+        QVERIFY(form->isStartupAborted());
+        const QString log = logText().mid(logBefore);
+        QVERIFY2(log.contains(QStringLiteral("Main::FormShow() Start-up stopped: ")), qPrintable(log));
+        QVERIFY(log.contains(QStringLiteral("Main::FormShow() Application close")));
+        QCOMPARE(enabledCommands(), QStringList{QStringLiteral("CloseAction")});
+        QVERIFY(!modalShownDuring([this] {
+            component<QAction>(form.get(), "SelectAgentAction")->trigger();
+            component<QAction>(form.get(), "NewAction")->trigger();
+        }));
+        QCOMPARE(form->getAgentId(), QString());
+        QVERIFY(form->close());
+        QCOMPARE(fixture->boxes.boxes.size(), 1);
+    }
+
+    // The main window's commands that can be chosen now.
+    QStringList enabledCommands() const
+    {
+        QStringList names;
+        for (const QAction* action : form->findChildren<QAction*>())
+            if (action->objectName().endsWith(QStringLiteral("Action")) && action->isEnabled())
+                names << action->objectName();
+        return names;
+    }
 
     // The texts the menu bar shows, left to right.
     QStringList menuBarTexts() const

@@ -412,6 +412,54 @@ private slots:
         QCOMPARE(DatabaseMaintenance::getTempDirectory(), folder);
     }
 
+    // $TMPDIR leads through a link in a folder that anyone may write (no sticky bit) to the user's own
+    // folder. Another user re-points the link to her folder while the SQL tool starts, with a script of
+    // hers under the name of the program's: the link was resolved once, and the script the tool gets is
+    // the program's, in the folder that was checked.
+    void temporaryFolderThroughALinkIsUsedAsChecked_data()
+    {
+        QTest::addColumn<QString>("below");
+        QTest::newRow("the link is the folder") << QString();
+        QTest::newRow("a link on the way") << "inner";
+    }
+    void temporaryFolderThroughALinkIsUsedAsChecked()
+    {
+        QFETCH(QString, below);
+        if (otherTestUserId() < 0)
+            QSKIP("acting as another user needs the superuser and the other test user");
+        const QString shared = fixture->path(QStringLiteral("shared"));
+        const QString own = fixture->path(QStringLiteral("own"));
+        const QString link = shared + QStringLiteral("/link");
+        const QString theirs = shared + QStringLiteral("/theirs");
+        QVERIFY(QDir().mkpath(shared) && QDir().mkpath(own + u'/' + below));
+        QVERIFY(::chmod(QFile::encodeName(shared).constData(), 0777) == 0);
+        QVERIFY(::chmod(QFile::encodeName(own).constData(), 0700) == 0);
+        QVERIFY(QFile::link(own, link));
+        const QString named = below.isEmpty() ? link : link + u'/' + below;
+        qputenv("TMPDIR", QFile::encodeName(named));
+        // She may pass through the test's folder, as through any folder above a temporary folder.
+        QVERIFY(::chmod(QFile::encodeName(fixture->path()).constData(), 0711) == 0);
+        connectAs(QStringLiteral("1"));
+        writeOdbc(QStringLiteral("AGENT7_conscli"), QStringLiteral("Driver"), clientHome + "/bin/libolite.so");
+        const QString theirsBelow = below.isEmpty() ? theirs : theirs + u'/' + below;
+        makeSqlTool("runuser -u " + otherTestUser.toUtf8()
+                    + " -- sh -c 'mkdir -p \"$1/quorlaAgent\" && echo \"drop table t_order;\" > \"$1/quorlaAgent/$4\" "
+                      "&& ln -sfn \"$2\" \"$3\"' sh '"
+                    + theirsBelow.toUtf8() + "' '" + theirs.toUtf8() + "' '" + link.toUtf8()
+                    + "' \"$(basename \"${2#@}\")\"\n");
+        const QString checked = own + (below.isEmpty() ? QString() : u'/' + below) + QStringLiteral("/quorlaAgent");
+
+        maintenance().updateIndexes();
+
+        QCOMPARE(QFileInfo(link).symLinkTarget(), theirs);
+        const QStringList arguments = QString::fromUtf8(readFile(toolRecord("args"))).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(arguments.size(), 2);
+        QVERIFY2(arguments[1].startsWith(u'@' + checked + u'/'), qPrintable(arguments[1]));
+        QVERIFY(QString::fromUtf8(readFile(toolRecord("script"))).startsWith(QStringLiteral("create index ")));
+        QCOMPARE(fixture->boxes.texts(), QStringList{successText});
+        QCOMPARE(QDir(checked).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+
     // Without $TMPDIR the system's temporary folder is used, and named.
     void temporaryFolderWithoutTmpdir()
     {
@@ -560,12 +608,12 @@ private:
         makeSqlTool();
     }
 
-    // Records its arguments and a copy of the script named by its "@" argument.
-    void makeSqlTool()
+    // Records its arguments and a copy of the script named by its "@" argument, after running first.
+    void makeSqlTool(const QByteArray& first = QByteArray())
     {
         const QByteArray records = fixture->path(QStringLiteral("msql")).toUtf8();
-        fixture->writeScript(QStringLiteral("mobile/bin/msql"),
-                             "printf '%s\\n' \"$@\" > '" + records + ".args'\ncat \"${2#@}\" > '" + records + ".script'");
+        fixture->writeScript(QStringLiteral("mobile/bin/msql"), first + "printf '%s\\n' \"$@\" > '" + records
+                                 + ".args'\ncat \"${2#@}\" > '" + records + ".script'");
     }
 
     QString toolRecord(const char* kind) const

@@ -17,7 +17,12 @@
 #include <libxml/valid.h>
 #include <libxml/xmlerror.h>
 
+#include <functional>
 #include <memory>
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -161,6 +166,27 @@ QList<Element> validatedElements(const QByteArray& copy, QStringList& errors)
     }
     xmlSetStructuredErrorFunc(nullptr, nullptr);
     return elements;
+}
+
+// The names of the files created in folder while work ran, in order.
+QStringList filesCreatedDuring(const QString& folder, const std::function<void()>& work)
+{
+    const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watcher < 0 || ::inotify_add_watch(watcher, QFile::encodeName(folder).constData(), IN_CREATE) < 0)
+        qFatal("cannot watch %s", qPrintable(folder));
+    work();
+    QStringList names;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t size = 0; (size = ::read(watcher, events, sizeof events)) > 0;) {
+        for (ssize_t offset = 0; offset < size;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + offset);
+            if (event->len > 0)
+                names << QFile::decodeName(event->name);
+            offset += ssize_t(sizeof(inotify_event) + event->len);
+        }
+    }
+    ::close(watcher);
+    return names;
 }
 
 enum class Failure { FolderWithoutParent, NameTakenByFolder, DiskLimitReached };
@@ -335,33 +361,84 @@ private slots:
         QVERIFY(contentOf(copyPath(order)).contains("Variazione=\"V01\" Quantita=\"9\" "));
     }
 
-    // A writer killed while writing a copy (where the file system has no unnamed temporary files)
-    // leaves its temporary file "<copy>.XXXXXX"; the next copy written into the folder removes it, and
-    // nothing else.
+    // A writer killed while writing a copy leaves its temporary file "<copy>.quorlaAgent-XXXXXX"; the
+    // next copy written into the folder removes it, and none of the agent's own files, whatever its name.
     void unfinishedCopiesAreRemoved_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("removed");
-        QTest::newRow("this copy's") << copyName(order) + ".x1Y2z3" << true;
-        QTest::newRow("another order's of another day") << "20240101_ordine_7.xml.Ab3dE9" << true;
+        QTest::newRow("this copy's") << copyName(order) + ".quorlaAgent-x1Y2z3" << true;
+        QTest::newRow("another order's of another day") << "20240101_ordine_7.xml.quorlaAgent-Ab3dE9" << true;
         QTest::newRow("a finished copy") << "20240101_ordine_7.xml" << false;
-        QTest::newRow("five characters") << "20240101_ordine_7.xml.Ab3dE" << false;
-        QTest::newRow("seven characters") << "20240101_ordine_7.xml.Ab3dE9z" << false;
-        QTest::newRow("not a letter or digit") << "20240101_ordine_7.xml.Ab-dE9" << false;
-        QTest::newRow("no date") << "2024_ordine_7.xml.Ab3dE9" << false;
-        QTest::newRow("another file's") << "notes.xml.Ab3dE9" << false;
-        QTest::newRow("another extension") << "20240101_ordine_7.txt.Ab3dE9" << false;
+        QTest::newRow("the agent's backup") << copyName(order) + ".backup" << false;
+        QTest::newRow("the agent's old copy") << copyName(order) + ".old123" << false;
+        QTest::newRow("the agent's notes") << "20230115_ordine_mynotes.xml.orig01" << false;
+        QTest::newRow("six characters without the marker") << "20240101_ordine_7.xml.Ab3dE9" << false;
+        QTest::newRow("five characters") << "20240101_ordine_7.xml.quorlaAgent-Ab3dE" << false;
+        QTest::newRow("seven characters") << "20240101_ordine_7.xml.quorlaAgent-Ab3dE9z" << false;
+        QTest::newRow("not a letter or digit") << "20240101_ordine_7.xml.quorlaAgent-Ab-dE9" << false;
+        QTest::newRow("no date") << "2024_ordine_7.xml.quorlaAgent-Ab3dE9" << false;
+        QTest::newRow("another file's") << "notes.xml.quorlaAgent-Ab3dE9" << false;
+        QTest::newRow("another extension") << "20240101_ordine_7.txt.quorlaAgent-Ab3dE9" << false;
     }
     void unfinishedCopiesAreRemoved()
     {
         QFETCH(QString, name);
         QFETCH(bool, removed);
         makeServices(twoLineOrder());
-        const QString leftover = fixture->writeFile(QStringLiteral("copies/") + name, "<?xml version=\"1.0\" enc");
+        const QByteArray content("<?xml version=\"1.0\" enc\r\n\0\xe8", 27);
+        const QString file = fixture->writeFile(QStringLiteral("copies/") + name, content);
 
         QCOMPARE(services->exportSingleOrder(order), 0);
 
-        QCOMPARE(QFileInfo::exists(leftover), !removed);
+        QCOMPARE(contentOf(file), removed ? QByteArray("<unreadable>") : content);
+        QVERIFY(contentOf(copyPath(order)).endsWith("</Ordine>\r\n"));
+    }
+
+    // The name a copy is written under until it is complete is one that the next copy removes when a
+    // killed writer left it behind.
+    void ownUnfinishedCopyIsRemoved()
+    {
+        makeServices(twoLineOrder());
+        QVERIFY(QDir().mkpath(folder()));
+        const QStringList created = filesCreatedDuring(folder(), [this] { services->exportSingleOrder(order); });
+        QCOMPARE(created.size(), 1);
+        QVERIFY2(created[0].startsWith(copyName(order) + u'.'), qPrintable(created[0]));
+        QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{copyName(order)});
+        const QString leftover = fixture->writeFile(QStringLiteral("copies/") + created[0], "<?xml");
+
+        QCOMPARE(services->exportSingleOrder(order), 0);
+
+        QVERIFY(!QFileInfo::exists(leftover));
+        QCOMPARE(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{copyName(order)});
+    }
+
+    // A new copy is made as any new file of the user; one that replaces another keeps its permissions.
+    void copyPermissions_data()
+    {
+        QTest::addColumn<bool>("earlier");
+        QTest::addColumn<uint>("mode");
+        QTest::newRow("new copy") << false << 0644u;
+        QTest::newRow("replacing a private copy") << true << 0600u;
+        QTest::newRow("replacing a copy the group may write") << true << 0664u;
+    }
+    void copyPermissions()
+    {
+        QFETCH(bool, earlier);
+        QFETCH(uint, mode);
+        makeServices(twoLineOrder());
+        if (earlier) {
+            const QString earlierCopy = fixture->writeFile(QStringLiteral("copies/") + copyName(order), "earlier");
+            QVERIFY(::chmod(QFile::encodeName(earlierCopy).constData(), mode) == 0);
+        }
+        const mode_t savedMask = ::umask(022);
+
+        services->exportSingleOrder(order);
+
+        ::umask(savedMask);
+        struct stat status {};
+        QVERIFY(::stat(QFile::encodeName(copyPath(order)).constData(), &status) == 0);
+        QCOMPARE(uint(status.st_mode & 07777), mode);
         QVERIFY(contentOf(copyPath(order)).endsWith("</Ordine>\r\n"));
     }
 

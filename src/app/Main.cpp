@@ -1,12 +1,12 @@
 #include "Main.h"
 
-#include "Application.h"
 #include "DataSet.h"
 #include "FormatSettings.h"
 #include "Log.h"
 #include "Login.h"
 #include "Maintenance.h"
 #include "MessageBox.h"
+#include "PlatformError.h"
 #include "ProgramVersion.h"
 #include "SelectAgentDialog.h"
 #include "TextUtils.h"
@@ -107,50 +107,66 @@ void TMainForm::showEvent(QShowEvent* event)
     shown = true;
     centreOnScreen(this);
     // Start once the window is on screen and the event loop runs, so that closing it ends the program.
-    QTimer::singleShot(0, this, [this] {
-        try {
-            FormShow();
-        } catch (const std::exception& error) {
-            Application::showException(&error);
-        }
-    });
+    QTimer::singleShot(0, this, [this] { FormShow(); });
 }
 
 void TMainForm::FormShow()
 {
-    readRegistry();
-    loginDlg = new TLoginDlg(settings.login, this, settings.language, settings.databaseType, settings.dataSource,
-                             settings.password);
-    runLoginLoop();
-    if (!abortStartup)
-        maintenance().updateIndexes();
-    if (!abortStartup)
-        setDatasourceAutocommit();
-    if (!abortStartup && selectAgent() == 1) {
-        showError(_("Nessun agente valido trovato."));
-        log(LogInfo, startup, QStringLiteral("No valid agent found"));
-        abortStartup = true;
-    }
-    if (!abortStartup) {
+    setWorkCommandsEnabled(false);
+    runStartupStep([this] {
+        readRegistry();
+        loginDlg = new TLoginDlg(settings.login, this, settings.language, settings.databaseType, settings.dataSource,
+                                 settings.password);
+        runLoginLoop();
+    });
+    runStartupStep([this] { maintenance().updateIndexes(); });
+    runStartupStep([this] { setDatasourceAutocommit(); });
+    runStartupStep([this] {
+        if (selectAgent() == 1) {
+            showError(_("Nessun agente valido trovato."));
+            log(LogInfo, startup, QStringLiteral("No valid agent found"));
+            abortStartup = true;
+        }
+    });
+    runStartupStep([this] {
         if (!loadAlternativeCodes()) {
             log(LogInfo, startup, QStringLiteral("end false loadAlternativeCodes"));
             showError(_("Errore durante il caricamento dei codici alternativi. Prego chiudere il programma."));
         }
         log(LogInfo, startup, QStringLiteral("end"));
-    }
-    if (!abortStartup && (settings.databaseType == u"1" || settings.databaseType == u"2"))
-        maintenance().updateOrderStatus();
+    });
+    runStartupStep([this] {
+        if (settings.databaseType == u"1" || settings.databaseType == u"2")
+            maintenance().updateOrderStatus();
+    });
     setNumberSeparators();
-    if (!abortStartup) {
+    runStartupStep([this] {
         const QString twoYearsAgo = QDate::currentDate().addDays(-730).toString(QStringLiteral("yyyy"));
         DatabaseMaintenance::deleteFiles(settings.saveSendOrdersDirectory, twoYearsAgo + QStringLiteral("*.xml"));
-    }
+    });
     if (abortStartup) {
         log(LogInfo, startup, QStringLiteral("Application close"));
         close();
         return;
     }
     showLastUpdate();
+    setWorkCommandsEnabled(true);
+}
+
+// A start-up that stopped before its end leaves the program without what entering orders needs (the
+// agent, the number separators of the database kind, the alternative codes): a failing step stops it,
+// and the program ends after saying why, as when no agent is found.
+void TMainForm::runStartupStep(const std::function<void()>& step)
+{
+    if (abortStartup)
+        return;
+    try {
+        step();
+    } catch (const std::exception& error) {
+        showError(errorText(error) + u'\n' + _("Avvio non completato: il programma viene chiuso."));
+        log(LogInfo, startup, QStringLiteral("Start-up stopped: ") + errorText(error));
+        abortStartup = true;
+    }
 }
 
 void TMainForm::runLoginLoop()

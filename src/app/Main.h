@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 
 class DatabaseMaintenance;
 class Log;
@@ -158,7 +159,12 @@ private:
     void buildCommands();
     void buildMenu();
     void buildToolBar();
+    // The commands that show or change the agent's data: enabled only once the start-up reached its
+    // end. Closing and the info box are always there.
+    void setWorkCommandsEnabled(bool enabled);
     void readVersion();
+    // Runs one step of the start-up unless it has stopped; a step that fails stops it.
+    void runStartupStep(const std::function<void()>& step);
     void runLoginLoop();
     bool connectWithLoginValues();
     void synchroniseFromLogin();

@@ -128,6 +128,14 @@ void TMainForm::buildToolBar()
     }
 }
 
+void TMainForm::setWorkCommandsEnabled(bool enabled)
+{
+    for (QAction* action : {NewAction, ListOrdersAction, CustomerAction, OrdersSituationAction, StatisticsAction,
+                            InevaseAction, SyncAction, SelectArticleImageDirectoryAction, DisplayProductsAction,
+                            SelectAgentAction, NotifiedArticlesAction})
+        action->setEnabled(enabled);
+}
+
 void TMainForm::CustomerActionExecute()
 {
     runGuarded([this] {

@@ -9,6 +9,7 @@
 #include "Registry.h"
 #include "SqlDialect.h"
 #include "TextUtils.h"
+#include "Translation.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -81,7 +82,14 @@ void TMainForm::setDatasourceAutocommit()
     log(LogInfo, operation, ini.path());
     log(LogInfo, operation, effectiveDataSource);
     // Written before the connection is closed, so that a refused write leaves the connection usable.
-    ini.writeString(effectiveDataSource, QStringLiteral("Autocommit"), QStringLiteral("On"));
+    try {
+        ini.writeString(effectiveDataSource, QStringLiteral("Autocommit"), QStringLiteral("On"));
+    } catch (const PlatformError& error) {
+        // A file the agent may not write, such as the system odbc.ini: only the administrator can set it.
+        throw PlatformError(error.message() + u'\n'
+                            + _("L'amministratore deve impostare Autocommit=On nella sezione [%1] di '%2'.")
+                                  .arg(effectiveDataSource, ini.path()));
+    }
     QuorlaAgentConnection.close();
     QuorlaAgentConnection.open();
     log(LogInfo, operation, QStringLiteral("end"));

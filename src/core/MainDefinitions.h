@@ -29,6 +29,9 @@ struct RegistrySettings {
     QString databaseType;
 };
 
+// The program's name, which also names its temporary folder and its unfinished files.
+inline const QString programName = QStringLiteral("quorlaAgent");
+
 // The keys of the user's sequence counters.
 inline const QString orderSequence = QStringLiteral("T_ORDER");
 inline const QString lineItemSequence = QStringLiteral("T_LINEITEM");

@@ -149,12 +149,20 @@ QString copyFileName(const QString& folder, const QString& orderId)
         + orderId + QStringLiteral(".xml");
 }
 
-// A writer that died while writing a copy, on a file system without unnamed temporary files, leaves
-// the copy's temporary file "<copy>.XXXXXX" behind, which nothing would ever remove. Only names of
-// exactly that form go; any other file of the folder stays.
+// A copy is written as "<copy>.quorlaAgent-XXXXXX" first, a name that only the program makes, and
+// renamed when complete; a writer that died meanwhile leaves that file behind, which nothing else would
+// ever remove. Only names of exactly that form go: the agent's own files of the folder stay, whatever
+// they are called.
+QString unfinishedPrefix(const QString& copyName)
+{
+    return copyName + u'.' + programName + u'-';
+}
+
 void removeUnfinishedCopies(const QString& folder)
 {
-    static const QRegularExpression unfinished(QStringLiteral("^[0-9]{8}_ordine_.+\\.xml\\.[A-Za-z0-9]{6}$"));
+    static const QRegularExpression unfinished(QStringLiteral("^[0-9]{8}_ordine_.+\\.xml\\.")
+                                               + QRegularExpression::escape(programName)
+                                               + QStringLiteral("-[A-Za-z0-9]{6}$"));
     QDir copies(folder);
     for (const QString& name : copies.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks)) {
         if (unfinished.match(name).hasMatch())
@@ -225,7 +233,7 @@ int exportOrder(Connection& connection, Log* log, const QString& orderId, const 
     const QString fileName = copyFileName(folder, orderId);
     writeLog(log, QStringLiteral("Filename for order ") + orderId + QStringLiteral(" is ") + fileName);
     removeUnfinishedCopies(folder);
-    const QString error = replaceFile(fileName, copy);
+    const QString error = replaceFileThrough(unfinishedPrefix(fileName), fileName, copy);
     if (!error.isEmpty()) {
         reportFailure(log, _("Errore scrittura copia del carrello/ordine: ") + fileName + u'\n' + error);
         return 1;

@@ -5,6 +5,7 @@
 #include "Maintenance.h"
 
 #include "IniFile.h"
+#include "MainDefinitions.h"
 #include "MainServices.h"
 #include "MessageBox.h"
 #include "MobileClient.h"
@@ -63,8 +64,6 @@ const IndexDefinition requiredIndexes[] = {
 };
 
 const QString statementEnd = QStringLiteral(";\r\ncommit;\r\n");
-// The program's name names its temporary folder.
-const QString programName = QStringLiteral("quorlaAgent");
 const QString dataSourcesKey = QStringLiteral("\\Software\\ODBC\\ODBC.INI\\");
 const char* const launchOperation = "Main::launchSqlScript()";
 constexpr int SqlToolSeconds = 240;
@@ -105,11 +104,19 @@ QString temporaryRoot()
     return QDir::cleanPath(named.isEmpty() ? QStringLiteral("/tmp") : named);
 }
 
-// A folder where temporary folders and files may go: absolute, existing, and not the root folder.
-bool isTemporaryRoot(const QString& folder)
+// The folder's path with every link on its way resolved, found once: the program checks that path and
+// goes on using exactly it, so that no link can be pointed elsewhere between the check and the use.
+// Empty when the folder is not given as an absolute path or does not exist.
+QString resolvedFolder(const QString& folder)
 {
-    const QFileInfo info(folder);
-    return info.isAbsolute() && info.isDir() && !info.isRoot();
+    return QFileInfo(folder).isAbsolute() ? QFileInfo(folder).canonicalFilePath() : QString();
+}
+
+// A resolved folder where temporary folders and files may go: an existing folder, not the root folder.
+bool isTemporaryRoot(const QString& resolved)
+{
+    const QFileInfo info(resolved);
+    return !resolved.isEmpty() && info.isDir() && !info.isRoot();
 }
 
 // Only the folder's owner may rename or remove its entries: it is writable by its owner alone, or
@@ -121,20 +128,19 @@ bool isClosedToOthers(const struct stat& status)
         && ((status.st_mode & S_ISVTX) != 0 || (status.st_mode & (S_IWGRP | S_IWOTH)) == 0);
 }
 
-// No other user can move the folder, or anything on its way from the root folder, aside and put
-// her own in its place.
-bool isSafeFromOthers(const QString& folder)
+// No other user can move the resolved folder, or anything on its way from the root folder, aside and
+// put her own in its place. Each step is looked at itself and must be a real folder: a link that
+// appeared on the way since the path was resolved fails the check.
+bool isSafeFromOthers(const QString& resolved)
 {
-    QString path = QFileInfo(folder).canonicalFilePath();
-    if (path.isEmpty())
+    if (resolved.isEmpty())
         return false;
-    for (;;) {
+    for (QString path = resolved;; path = QFileInfo(path).path()) {
         struct stat status {};
-        if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !isClosedToOthers(status))
+        if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !isClosedToOthers(status))
             return false;
         if (path == u"/")
             return true;
-        path = QFileInfo(path).path();
     }
 }
 
@@ -176,18 +182,28 @@ TemporaryFolder privateFolderIn(const QString& base)
     return {own, !own.isEmpty()};
 }
 
-// Where the program's folder may go, best first: the temporary folder, and when another user could
-// move entries of that aside, the user's runtime folder or else the user's cache folder.
-QStringList temporaryBases(const QString& root)
+// A folder of the user's own that the environment names, resolved, when it is safe from others.
+QString safeUserFolder(const QString& folder)
 {
-    if (isSafeFromOthers(root))
-        return {root};
+    const QString resolved = resolvedFolder(folder);
+    return isSafeFromOthers(resolved) ? resolved : QString();
+}
+
+// Where the program's folder may go, best first, each resolved: the temporary folder, and when another
+// user could move entries of that aside, the user's runtime folder or else the user's cache folder.
+QStringList temporaryBases(const QString& resolvedRoot)
+{
+    if (isSafeFromOthers(resolvedRoot))
+        return {resolvedRoot};
     QStringList bases;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (QFileInfo(runtime).isAbsolute() && isSafeFromOthers(runtime))
+    const QString runtime = safeUserFolder(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    if (!runtime.isEmpty())
         bases << runtime;
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (QFileInfo(cache).isAbsolute() && QDir().mkpath(cache) && isSafeFromOthers(cache))
+    const QString cacheLocation = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (QFileInfo(cacheLocation).isAbsolute())
+        QDir().mkpath(cacheLocation);
+    const QString cache = safeUserFolder(cacheLocation);
+    if (!cache.isEmpty())
         bases << cache;
     return bases;
 }
@@ -196,8 +212,9 @@ QStringList temporaryBases(const QString& root)
 TemporaryFolder temporaryFolder()
 {
     const QString root = temporaryRoot();
-    if (isTemporaryRoot(root)) {
-        for (const QString& base : temporaryBases(root)) {
+    const QString resolvedRoot = resolvedFolder(root);
+    if (isTemporaryRoot(resolvedRoot)) {
+        for (const QString& base : temporaryBases(resolvedRoot)) {
             const TemporaryFolder folder = privateFolderIn(base);
             if (!folder.path.isEmpty())
                 return folder;
@@ -369,7 +386,7 @@ QString DatabaseMaintenance::getTempDirectory()
 QString DatabaseMaintenance::getTempFileName(const QString& folder, const QString& prefix)
 {
     const QString name = uniqueFileName(folder, prefix);
-    const QString root = temporaryRoot();
+    const QString root = resolvedFolder(temporaryRoot());
     if (!name.isEmpty() || !isTemporaryRoot(root) || !isSafeFromOthers(root))
         return name;
     return uniqueFileName(root, prefix);

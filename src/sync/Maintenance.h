@@ -33,8 +33,8 @@ public:
     // The program's folder in the temporary folder ($TMPDIR, else /tmp), created when missing, when it
     // is the user's own and no one else may write it; else a new private folder beside it. When another
     // user could move entries of the temporary folder aside, the same in the user's runtime folder, or
-    // else in the user's cache folder. Throws PlatformError when the temporary folder is unusable or no
-    // folder can be made.
+    // else in the user's cache folder. The path has every link resolved: it is the path that was checked.
+    // Throws PlatformError when the temporary folder is unusable or no folder can be made.
     static QString getTempDirectory();
     // A unique file name in folder (else in the temporary folder, when no other user can move entries
     // of that) that starts with the first three characters of prefix; empty on failure.
