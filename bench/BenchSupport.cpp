@@ -172,6 +172,17 @@ public:
             ++recording[found->second].rows;
     }
 
+    // Told when the statement stepped to its end or failed, or else when it is reset or finalized while
+    // it still has rows to give: then it is still running.
+    void statementStops(sqlite3_stmt* statement)
+    {
+        const auto found = running_.find(statement);
+        if (found == running_.end())
+            return;
+        recording[found->second].ended = !sqlite3_stmt_busy(statement);
+        running_.erase(found);
+    }
+
     StatementRecording recording;
 
 private:
@@ -185,6 +196,8 @@ int traceStatement(unsigned type, void* context, void* statement, void* text)
         recorder->statementStarts(static_cast<sqlite3_stmt*>(statement), static_cast<const char*>(text));
     else if (type == SQLITE_TRACE_ROW)
         recorder->rowStepped(static_cast<sqlite3_stmt*>(statement));
+    else if (type == SQLITE_TRACE_PROFILE)
+        recorder->statementStops(static_cast<sqlite3_stmt*>(statement));
     return 0;
 }
 
@@ -341,7 +354,7 @@ StatementRecording recordStatements(Connection& connection, const std::function<
 {
     sqlite3* db = sqliteHandle(connection);
     Recorder recorder;
-    sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW, traceStatement, &recorder);
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_ROW | SQLITE_TRACE_PROFILE, traceStatement, &recorder);
     try {
         work();
     } catch (...) {
@@ -402,9 +415,8 @@ void StatementReplay::run(const StatementRecording& recording)
                 sqlite3_bind_null(statement, place);
             }
         }
-        // As many rows as the program read, and one step further: the end of the rows when the program
-        // read them all (a statement that writes has none).
-        const int steps = recorded.rows + 1;
+        // As many rows as the program read, and the step that finds the end when the program took it.
+        const int steps = recorded.rows + (recorded.ended ? 1 : 0);
         const int columns = sqlite3_column_count(statement);
         for (int step = 0; step < steps; ++step) {
             const int result = sqlite3_step(statement);
@@ -420,6 +432,24 @@ void StatementReplay::run(const StatementRecording& recording)
             }
         }
     }
+}
+
+void replayInTurn(benchmark::State& state, const RawDatabase& database, const std::vector<StatementRecording>& recordings)
+{
+    StatementReplay replay(database);
+    for (const StatementRecording& recording : recordings)
+        replay.prepare(recording);
+    std::size_t next = 0;
+    for (auto _ : state)
+        replay.run(recordings.at(next++ % recordings.size()));
+}
+
+void printStatements(const char* what, const StatementRecording& recording)
+{
+    std::printf("%s: %zu statements\n", what, recording.size());
+    for (const RecordedStatement& statement : recording)
+        std::printf("  %6d rows%s  %.100s\n", statement.rows, statement.ended ? ", end" : "     ",
+                    statement.sql.simplified().constData());
 }
 
 QString rawText(sqlite3_stmt* statement, int column)

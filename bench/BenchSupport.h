@@ -104,7 +104,8 @@ private:
 };
 
 // What a connection of the program ran while it was recorded: each statement's text as prepared, the
-// values bound to it and how many rows the program stepped through, in the order they ran.
+// values bound to it, how many rows the program stepped through and whether it stepped on to the end
+// of them, in the order they ran.
 struct RecordedStatement {
     struct Value {
         int type = 0; // SQLITE_NULL, SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT or SQLITE_BLOB
@@ -115,6 +116,8 @@ struct RecordedStatement {
     QByteArray sql;
     std::vector<Value> values;
     int rows = 0;
+    // A statement that writes always ends; a list that the program stopped reading does not.
+    bool ended = false;
 };
 using StatementRecording = std::vector<RecordedStatement>;
 
@@ -123,8 +126,8 @@ using StatementRecording = std::vector<RecordedStatement>;
 StatementRecording recordStatements(Connection& connection, const std::function<void()>& work);
 
 // Runs recordings again through the C API on a connection of its own: each statement prepared once and
-// reset for every run, its values bound, as many rows stepped as the program stepped, every value of
-// them taken once.
+// reset for every run, its values bound, as many rows stepped as the program stepped (and the step to
+// the end when the program took it), every value of them taken once.
 class StatementReplay {
 public:
     explicit StatementReplay(const RawDatabase& database);
@@ -140,6 +143,14 @@ private:
     sqlite3* db_;
     std::map<QByteArray, sqlite3_stmt*> statements_;
 };
+
+// The raw side of a path: one recording run in every iteration, the recordings in turn, their statements
+// prepared before the timing.
+void replayInTurn(benchmark::State& state, const RawDatabase& database, const std::vector<StatementRecording>& recordings);
+
+// The statements of a recording with the rows read of each ("end" when the program also stepped to the
+// end of them), printed so that a change of them shows.
+void printStatements(const char* what, const StatementRecording& recording);
 
 // The text of a column of the current row, or a null text for NULL.
 QString rawText(sqlite3_stmt* statement, int column);

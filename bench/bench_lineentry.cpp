@@ -23,7 +23,6 @@
 
 #include <sqlite3.h>
 
-#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <tuple>
@@ -299,17 +298,6 @@ void BM_TypeLineProgram(benchmark::State& state, PriceWindow kind)
         state.SkipWithError("a line was not filled, or a box was shown");
 }
 
-// Lines of the raw side, recorded outside the timing, each run once.
-void replayRecorded(benchmark::State& state, const std::vector<StatementRecording>& recordings)
-{
-    StatementReplay replay(environment->raw());
-    for (const StatementRecording& recording : recordings)
-        replay.prepare(recording);
-    std::size_t i = 0;
-    for (auto _ : state)
-        replay.run(recordings.at(i++));
-}
-
 void BM_TypeLineRaw(benchmark::State& state, PriceWindow kind)
 {
     std::vector<StatementRecording> recordings;
@@ -320,7 +308,8 @@ void BM_TypeLineRaw(benchmark::State& state, PriceWindow kind)
         for (int line = 0; line < linesPerRepetition; ++line)
             recordings.push_back(window.recordTyping(lines.nextRecordedLine()));
     }
-    replayRecorded(state, recordings);
+    // Recorded outside the timing, each line run once.
+    replayInTurn(state, environment->raw(), recordings);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -390,17 +379,10 @@ void BM_PostLineRaw(benchmark::State& state)
         for (int n = 0; n < postsPerRepetition; ++n)
             recordings.push_back(window.recordPost(static_cast<std::size_t>(n)));
     }
-    replayRecorded(state, recordings);
+    replayInTurn(state, environment->raw(), recordings);
 }
 
-// The statements the program runs for one line, printed so that a change of them shows.
-void printStatements(const char* what, const StatementRecording& recording)
-{
-    std::printf("%s: %zu statements\n", what, recording.size());
-    for (const RecordedStatement& statement : recording)
-        std::printf("  %4d rows  %.100s\n", statement.rows, statement.sql.simplified().constData());
-}
-
+// The statements the program runs for one line.
 void reportStatementsPerLine()
 {
     for (const auto& [kind, what] : {std::pair(PriceWindow::NotShown, "a typed line without price window"),

@@ -1,7 +1,9 @@
 // Benchmarks of the customer list on a demo database with many customers: reading one agent's list
 // into memory, the grid answering one screen of cells (which must not cost more with more rows), the
-// grid's refresh and paint, a search of the list window end to end, and the list window's first
-// screen and whole list beside the same SQL run straight through SQLite's C API. The memory the list
+// grid's refresh and paint, a search of the list window end to end, and the list window's search to
+// its first screen painted and through the whole list, each beside the same statements run straight
+// through SQLite's C API on the same file in the same run: what the program's connection ran is
+// recorded (texts, values, rows read) and run again on a connection of its own. The memory the list
 // holds beside the size of its data, and the peak memory, are printed at the end.
 //
 // The demo database is made once per run in a temporary folder, which also holds the run's own
@@ -25,6 +27,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -176,30 +181,108 @@ void BM_CustomerSearch(benchmark::State& state, const QString& nameFilter)
     setRowCounters(state, model->rowCount());
 }
 
+// Tells whether a widget painted since it was last asked.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* widget) { widget->installEventFilter(this); }
+    bool takePainted() { return std::exchange(painted_, false); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted_ = true;
+        return false;
+    }
+
+private:
+    bool painted_ = false;
+};
+
+// How far a search goes: until the grid has painted the rows found, or until the window has read the
+// whole list.
+enum class SearchExtent { FirstScreen, AllRows };
+
 // The customer window on screen with its query in sight, its own first search done.
 class ShownCustomerList : public CustomerList {
 public:
     ShownCustomerList()
         : CustomerList(listAgent, &environment->form(), &environment->form(), CustomerBrowseMode)
+        , paints_(findChild<DataSetGrid*>(QStringLiteral("rGrid"))->viewport())
     {
         show();
         processEventsFor(200);
     }
-    DataSetGrid* grid() const { return findChild<DataSetGrid*>(QStringLiteral("rGrid")); }
+
+    // The search and then the event loop, as the window runs them: before the grid paints its first
+    // screen, the window reads its first rows and, at the first turn of the event loop, a slice of the
+    // rest; to the whole list, a slice at every turn.
+    void searchAsFarAs(SearchExtent extent)
+    {
+        paints_.takePainted();
+        search();
+        if (extent == SearchExtent::FirstScreen) {
+            while (!paints_.takePainted())
+                QCoreApplication::processEvents();
+        } else {
+            while (!query().isCompletelyRead())
+                QCoreApplication::processEvents();
+        }
+    }
+
+private:
+    PaintWatch paints_;
 };
 
-// From the search to the first screen painted; the rest of the list is then left unread.
-void BM_CustomerListFirstScreenProgram(benchmark::State& state)
+void BM_CustomerListProgram(benchmark::State& state, SearchExtent extent)
 {
     ShownCustomerList dialog;
+    long long rowsRead = 0;
     for (auto _ : state) {
-        dialog.search();
-        benchmark::DoNotOptimize(dialog.grid()->viewport()->grab());
+        dialog.searchAsFarAs(extent);
+        rowsRead += dialog.query().rowsRead();
     }
-    state.counters["rows"] = dialog.query().rowsRead();
+    state.counters["rows"] = benchmark::Counter(static_cast<double>(rowsRead), benchmark::Counter::kAvgIterations);
 }
 
-// The same statement on the raw connection, with the values of the list's parameters bound.
+// What the main window's connection runs in searches of the list, one recording each: the rows read
+// before the first paint depend on the time a slice takes, so the raw side runs several in turn.
+std::vector<StatementRecording> recordSearches(SearchExtent extent, int searches)
+{
+    ShownCustomerList dialog;
+    std::vector<StatementRecording> recordings;
+    for (int search = 0; search < searches; ++search)
+        recordings.push_back(
+            recordStatements(environment->form().connection(), [&dialog, extent] { dialog.searchAsFarAs(extent); }));
+    return recordings;
+}
+
+int searchesRecorded(SearchExtent extent)
+{
+    return extent == SearchExtent::FirstScreen ? 16 : 1;
+}
+
+void BM_CustomerListRaw(benchmark::State& state, SearchExtent extent)
+{
+    const std::vector<StatementRecording> recordings = recordSearches(extent, searchesRecorded(extent));
+    replayInTurn(state, environment->raw(), recordings);
+    double rows = 0;
+    for (const StatementRecording& recording : recordings) {
+        for (const RecordedStatement& statement : recording)
+            rows += statement.rows;
+    }
+    state.counters["rows"] = rows / static_cast<double>(recordings.size());
+}
+
+// The statements of a search to the first screen painted and of one through the whole list.
+void reportSearchStatements()
+{
+    printStatements("a search to its first screen painted", recordSearches(SearchExtent::FirstScreen, 1).front());
+    printStatements("a search through the whole list", recordSearches(SearchExtent::AllRows, 1).front());
+}
+
+// The list's statement on the raw connection, with the values of its parameters bound, for the size of
+// its data.
 class RawList {
 public:
     RawList()
@@ -244,38 +327,6 @@ private:
     RawStatement statement_;
 };
 
-void BM_CustomerListFirstScreenRaw(benchmark::State& state)
-{
-    RawList list;
-    for (auto _ : state) {
-        list.run();
-        for (int row = 0; row < screenRows && list.readRow() >= 0; ++row) {
-        }
-    }
-}
-
-// From the search until the window has read the whole list, a slice at every turn of the event loop.
-void BM_CustomerListAllRowsProgram(benchmark::State& state)
-{
-    ShownCustomerList dialog;
-    for (auto _ : state) {
-        dialog.search();
-        while (!dialog.query().isCompletelyRead())
-            QCoreApplication::processEvents();
-    }
-    state.counters["rows"] = dialog.query().rowsRead();
-}
-
-void BM_CustomerListAllRowsRaw(benchmark::State& state)
-{
-    RawList list;
-    for (auto _ : state) {
-        list.run();
-        while (list.readRow() >= 0) {
-        }
-    }
-}
-
 // The memory one agent's whole list holds, from a copy opened while the kept list stays open, beside
 // the size of its data as SQLite hands it out.
 void reportListMemory()
@@ -299,18 +350,15 @@ void reportListMemory()
 
 void registerBenchmarks(int wholeList)
 {
-    benchmark::RegisterBenchmark("CustomerListFirstScreen/program", BM_CustomerListFirstScreenProgram)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("CustomerListFirstScreen/raw", BM_CustomerListFirstScreenRaw)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("CustomerListAllRows/program", BM_CustomerListAllRowsProgram)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::RegisterBenchmark("CustomerListAllRows/raw", BM_CustomerListAllRowsRaw)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    using ListBenchmark = void (*)(benchmark::State&, SearchExtent);
+    const std::tuple<const char*, ListBenchmark, SearchExtent> lists[] = {
+        {"CustomerListFirstScreen/program", BM_CustomerListProgram, SearchExtent::FirstScreen},
+        {"CustomerListFirstScreen/raw", BM_CustomerListRaw, SearchExtent::FirstScreen},
+        {"CustomerListAllRows/program", BM_CustomerListProgram, SearchExtent::AllRows},
+        {"CustomerListAllRows/raw", BM_CustomerListRaw, SearchExtent::AllRows},
+    };
+    for (const auto& [name, function, extent] : lists)
+        benchmark::RegisterBenchmark(name, function, extent)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("BM_OpenCustomerList", BM_OpenCustomerList)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
@@ -345,6 +393,7 @@ int main(int argc, char** argv)
         Environment shared;
         environment = &shared;
         reportListMemory();
+        reportSearchStatements();
         registerBenchmarks(shared.list(0).recordCount());
         runRegistered();
         environment = nullptr;

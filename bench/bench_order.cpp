@@ -1,6 +1,8 @@
 // Benchmark of opening an order: the order window on a 1,000-line order, from its construction until it
-// is shown (header and lines copied into the window's tables, customer loaded, first paint), against
-// reading the same header and lines with the SQLite C API in the same run.
+// is shown (header and lines copied into the window's tables, customer loaded, first paint), and the
+// window's header and line queries alone. Each is measured beside the same statements run straight
+// through SQLite's C API on the same file in the same run: what the program's connection ran is recorded
+// (texts, values, rows read) and run again on a connection of its own.
 //
 // The database is made once per run in a test fixture's private folder, so that the machine's settings
 // play no part.
@@ -11,14 +13,9 @@
 #include "Order.h"
 #include "TestSupport.h"
 
-#include <benchmark/benchmark.h>
-
-#include <sqlite3.h>
-
 #include <QCoreApplication>
 
 #include <memory>
-#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -57,41 +54,53 @@ QStringList orderRows(int lines)
     };
 }
 
-// What the benchmarks work on: the database with the order and a stand-in for the main window's
-// services holding the connection.
+// What the benchmarks work on: the database with the order, a stand-in for the main window's services
+// holding the connection, and a connection of its own for the raw side.
 class Environment {
 public:
     Environment()
         : database_(fixture_.createDatabase(QStringLiteral("orders.db"), orderRows(orderLines)))
         , services_(database_, QStringLiteral("A01"), QStringLiteral("BENCH"))
+        , raw_(database_)
     {
     }
 
     FakeMainServices& services() { return services_; }
-    const QString& database() const { return database_; }
+    const RawDatabase& raw() const { return raw_; }
 
 private:
     TestFixture fixture_;
     QString database_;
     FakeMainServices services_;
+    RawDatabase raw_;
 };
 
 Environment* environment = nullptr;
 
-// The order window for the order, from its construction until it is shown and painted; closing it is
-// not timed.
-void BM_OpenOrderWindow(benchmark::State& state)
+// The order window for the order, from its construction until it is shown and painted.
+std::unique_ptr<TOrderForm> openOrderWindow()
+{
+    auto window = std::make_unique<TOrderForm>(orderId, &environment->services(), nullptr, 2, false, CustomerObject());
+    window->show();
+    QCoreApplication::processEvents();
+    return window;
+}
+
+// Closing the window is not timed.
+void closeOrderWindow(std::unique_ptr<TOrderForm>& window)
+{
+    window.reset();
+    QCoreApplication::processEvents();
+}
+
+void BM_OpenOrderWindowProgram(benchmark::State& state)
 {
     int lines = 0;
     for (auto _ : state) {
-        auto window =
-            std::make_unique<TOrderForm>(orderId, &environment->services(), nullptr, 2, false, CustomerObject());
-        window->show();
-        QCoreApplication::processEvents();
+        std::unique_ptr<TOrderForm> window = openOrderWindow();
         state.PauseTiming();
         lines = window->LineItemMemTable.recordCount();
-        window.reset();
-        QCoreApplication::processEvents();
+        closeOrderWindow(window);
         state.ResumeTiming();
     }
     if (lines != orderLines)
@@ -99,57 +108,48 @@ void BM_OpenOrderWindow(benchmark::State& state)
     state.counters["lines"] = lines;
 }
 
-int readAllColumns(sqlite3* db, const char* sql)
+// What the program's connection runs while the window opens.
+StatementRecording recordOpening()
 {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db));
-    const QByteArray id = orderId.toUtf8();
-    sqlite3_bind_text(statement, 1, id.constData(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
-    int rows = 0;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-            if (sqlite3_column_type(statement, column) == SQLITE_TEXT)
-                benchmark::DoNotOptimize(sqlite3_column_text(statement, column));
-            else
-                benchmark::DoNotOptimize(sqlite3_column_double(statement, column));
-        }
-        ++rows;
-    }
-    sqlite3_finalize(statement);
-    return rows;
+    std::unique_ptr<TOrderForm> window;
+    StatementRecording recording =
+        recordStatements(environment->services().connection(), [&window] { window = openOrderWindow(); });
+    closeOrderWindow(window);
+    return recording;
 }
 
-// The same header and lines read with the SQLite C API, each value taken once, on a connection opened
-// beforehand.
-void BM_RawSqliteRead(benchmark::State& state)
+void BM_OpenOrderWindowRaw(benchmark::State& state)
 {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(environment->database().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        throw std::runtime_error("cannot open the database");
-    int lines = 0;
-    for (auto _ : state) {
-        readAllColumns(db, "select * from t_order where a_order_id = ?");
-        lines = readAllColumns(db, "select * from t_lineitem where a_order_id = ?");
-    }
-    sqlite3_close(db);
-    state.counters["lines"] = lines;
+    replayInTurn(state, environment->raw(), {recordOpening()});
 }
 
 // The window's own header and line queries opened through the program's data layer: what the window
 // costs beyond them is the copy into its tables and the showing.
-void BM_OrderQueries(benchmark::State& state)
+void openOrderQueries(TOrderForm& window)
+{
+    for (Query* query : {&window.OrderADOQuery, &window.LineItemADOQuery}) {
+        query->setParam(QStringLiteral("OID"), orderId);
+        query->open();
+    }
+}
+
+void BM_OrderQueriesProgram(benchmark::State& state)
 {
     TOrderForm window(orderId, &environment->services(), nullptr, 2, false, CustomerObject());
-    int lines = 0;
-    for (auto _ : state) {
-        for (Query* query : {&window.OrderADOQuery, &window.LineItemADOQuery}) {
-            query->setParam(QStringLiteral("OID"), orderId);
-            query->open();
-        }
-        lines = window.LineItemADOQuery.recordCount();
-    }
-    state.counters["lines"] = lines;
+    for (auto _ : state)
+        openOrderQueries(window);
+    state.counters["lines"] = window.LineItemADOQuery.recordCount();
+}
+
+StatementRecording recordOrderQueries()
+{
+    TOrderForm window(orderId, &environment->services(), nullptr, 2, false, CustomerObject());
+    return recordStatements(environment->services().connection(), [&window] { openOrderQueries(window); });
+}
+
+void BM_OrderQueriesRaw(benchmark::State& state)
+{
+    replayInTurn(state, environment->raw(), {recordOrderQueries()});
 }
 
 } // namespace
@@ -160,12 +160,13 @@ int main(int argc, char** argv)
     return benchmarkMain(argc, argv, "bench_order", [] {
         Environment shared;
         environment = &shared;
-        // The raw read is the floor of both paths: the window's queries and its whole opening.
+        printStatements("opening the window", recordOpening());
+        printStatements("the window's queries", recordOrderQueries());
         const std::pair<const char*, void (*)(benchmark::State&)> benchmarks[] = {
-            {"OrderQueries/raw", BM_RawSqliteRead},
-            {"OrderQueries/program", BM_OrderQueries},
-            {"OpenOrderWindow/raw", BM_RawSqliteRead},
-            {"OpenOrderWindow/program", BM_OpenOrderWindow},
+            {"OrderQueries/raw", BM_OrderQueriesRaw},
+            {"OrderQueries/program", BM_OrderQueriesProgram},
+            {"OpenOrderWindow/raw", BM_OpenOrderWindowRaw},
+            {"OpenOrderWindow/program", BM_OpenOrderWindowProgram},
         };
         for (const auto& [name, function] : benchmarks)
             benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond);

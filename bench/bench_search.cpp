@@ -1,7 +1,9 @@
 // Benchmarks of the article search on about 1,000,000 article variants: the search window's search for
-// a common and for a rare word of the descriptions, to its first screen of rows and to all of them,
-// each against the SQLite C API running the same statement with the same value on the same file, with
-// the program's like, which ignores the case of every letter, registered on its connection too.
+// a common and for a rare word of the descriptions, to its first screen of rows and to all of them.
+// Each is measured beside the same statements run straight through SQLite's C API on the same file in
+// the same run: what the program's connection ran is recorded (texts, values, rows read) and run again
+// on a connection of its own, with the program's like, which ignores the case of every letter,
+// registered on it too.
 //
 // The demo database is made once per run in a temporary folder, which also holds the run's own
 // settings and odbc.ini, so that the machine's settings play no part.
@@ -12,16 +14,11 @@
 #include "Main.h"
 #include "ProductSearchDialog.h"
 
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
 #include <QCoreApplication>
 #include <QLineEdit>
 
 #include <cstdio>
 #include <map>
-#include <memory>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -34,63 +31,32 @@ constexpr int screenRows = 40;
 const QString commonWord = QStringLiteral("tubo");
 const QString rareWord = QStringLiteral("conf.");
 
-// The search window with its query in sight: the text and parameters it builds are what is measured.
+// How far a search goes: until the grid has its first screen of rows to show (the search returns with
+// them), or until it has every row found, the event loop reading what the search left to read.
+enum class SearchExtent { FirstScreen, AllRows };
+
+// The search window with a word to search for.
 class ProductSearch : public TProductSearchDlg {
 public:
-    ProductSearch(MainServices* mainForm)
+    ProductSearch(MainServices* mainForm, const QString& word)
         : TProductSearchDlg(nullptr, CustomerObject(), mainForm)
     {
+        findChild<QLineEdit*>(QStringLiteral("SearchTermEdit"))->setText(word);
     }
-    const Query& query() const { return rADOQuery; }
-    void setSearchTerm(const QString& text) { findChild<QLineEdit*>(QStringLiteral("SearchTermEdit"))->setText(text); }
     // The rows the grid has to show.
     int rowsShown() const { return findChild<DataSetGrid*>(QStringLiteral("DBGrid1"))->model()->rowCount(); }
+    void searchAsFarAs(SearchExtent extent)
+    {
+        search();
+        if (extent == SearchExtent::AllRows) {
+            while (!rADOQuery.isCompletelyRead())
+                QCoreApplication::processEvents();
+        }
+    }
 };
 
-// The statement of the C API, prepared once and run again for every search.
-class RawStatement {
-public:
-    // The raw connection has the program's page cache and its like, which the filter calls on every row.
-    RawStatement(const QString& databaseFile, const Query& text)
-        : database_(databaseFile)
-    {
-        const QByteArray sql = text.sql().toUtf8();
-        if (sqlite3_prepare_v2(database_.handle(), sql.constData(), static_cast<int>(sql.size()), &statement_, nullptr)
-            != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(database_.handle()));
-        for (const QString& name : text.parameterNames())
-            values_.emplace(u':' + name, text.param(name).toString().toUtf8());
-    }
-    ~RawStatement() { sqlite3_finalize(statement_); }
-    RawStatement(const RawStatement&) = delete;
-    RawStatement& operator=(const RawStatement&) = delete;
-
-    // Runs the statement and reads every column of its rows, up to limit rows (0: all); the rows read.
-    int run(int limit)
-    {
-        sqlite3_reset(statement_);
-        for (const auto& [name, value] : values_) {
-            const int index = sqlite3_bind_parameter_index(statement_, name.toUtf8().constData());
-            sqlite3_bind_text(statement_, index, value.constData(), static_cast<int>(value.size()), SQLITE_STATIC);
-        }
-        const int columns = sqlite3_column_count(statement_);
-        int rows = 0;
-        while ((limit == 0 || rows < limit) && sqlite3_step(statement_) == SQLITE_ROW) {
-            for (int column = 0; column < columns; ++column)
-                benchmark::DoNotOptimize(sqlite3_column_text(statement_, column));
-            ++rows;
-        }
-        return rows;
-    }
-
-private:
-    RawDatabase database_;
-    sqlite3_stmt* statement_ = nullptr;
-    std::map<QString, QByteArray> values_;
-};
-
-// What every benchmark works on: the database, the main window holding the connection, and for each
-// word the statement the search window builds, run by the C API, with the number of rows it finds.
+// What every benchmark works on: the database, the main window holding the connection, a connection of
+// its own for the raw side, and for each word the number of rows its search finds.
 class Environment {
 public:
     Environment()
@@ -99,75 +65,74 @@ public:
                                       QStringLiteral("--customers"), QStringLiteral("2000"), QStringLiteral("--agents"),
                                       QStringLiteral("8"), QStringLiteral("--seed"), QStringLiteral("1"),
                                       QStringLiteral("--today"), QStringLiteral("2026-01-15")}))
+        , raw_(database_)
     {
         form_.readRegistry();
         openSqlite(form_.connection(), database_);
         for (const QString& word : {commonWord, rareWord}) {
-            ProductSearch dialog(&form_);
-            dialog.setSearchTerm(word);
-            dialog.buildAndOpenQuery();
-            auto& raw = raw_[word];
-            raw = std::make_unique<RawStatement>(database_, dialog.query());
-            rows_[word] = raw->run(0);
+            ProductSearch dialog(&form_, word);
+            dialog.searchAsFarAs(SearchExtent::AllRows);
+            rows_[word] = dialog.rowsShown();
             std::printf("search for \"%s\": %d article variants\n", qPrintable(word), rows_[word]);
         }
     }
 
     TMainForm& form() { return form_; }
-    RawStatement& raw(const QString& word) { return *raw_.at(word); }
+    const RawDatabase& raw() const { return raw_; }
     int rows(const QString& word) const { return rows_.at(word); }
 
 private:
     PrivateFolder folder_;
     QString database_;
+    RawDatabase raw_;
     TMainForm form_;
-    std::map<QString, std::unique_ptr<RawStatement>> raw_;
     std::map<QString, int> rows_;
 };
 
 Environment* environment = nullptr;
 
-// The C API to the 40th row of the search.
-void BM_RawFirstScreen(benchmark::State& state, const QString& word)
+// What the main window's connection runs while the search window searches for the word.
+StatementRecording recordSearch(const QString& word, SearchExtent extent)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(environment->raw(word).run(screenRows));
+    ProductSearch dialog(&environment->form(), word);
+    return recordStatements(environment->form().connection(), [&dialog, extent] { dialog.searchAsFarAs(extent); });
 }
 
-// The C API through every row of the search.
-void BM_RawAllRows(benchmark::State& state, const QString& word)
+void BM_SearchFirstScreenProgram(benchmark::State& state, const QString& word)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(environment->raw(word).run(0));
-    state.counters["rows"] = environment->rows(word);
-}
-
-// The search window's search until its grid has its first screen of rows to show.
-void BM_SearchFirstScreen(benchmark::State& state, const QString& word)
-{
-    ProductSearch dialog(&environment->form());
-    dialog.setSearchTerm(word);
+    ProductSearch dialog(&environment->form(), word);
     const int screen = qMin(screenRows, environment->rows(word));
     for (auto _ : state) {
-        dialog.search();
+        dialog.searchAsFarAs(SearchExtent::FirstScreen);
         if (dialog.rowsShown() < screen)
             state.SkipWithError("the first screen was not there when the search returned");
     }
 }
 
-// The search window's search until its grid has every row found, the event loop reading what the
-// search left to read.
-void BM_SearchAllRows(benchmark::State& state, const QString& word)
+void BM_SearchFirstScreenRaw(benchmark::State& state, const QString& word)
 {
-    ProductSearch dialog(&environment->form());
-    dialog.setSearchTerm(word);
-    const int all = environment->rows(word);
-    for (auto _ : state) {
-        dialog.search();
-        while (dialog.rowsShown() < all)
-            QCoreApplication::processEvents();
-    }
-    state.counters["rows"] = all;
+    replayInTurn(state, environment->raw(), {recordSearch(word, SearchExtent::FirstScreen)});
+}
+
+void BM_SearchAllRowsProgram(benchmark::State& state, const QString& word)
+{
+    ProductSearch dialog(&environment->form(), word);
+    for (auto _ : state)
+        dialog.searchAsFarAs(SearchExtent::AllRows);
+    state.counters["rows"] = dialog.rowsShown();
+}
+
+void BM_SearchAllRowsRaw(benchmark::State& state, const QString& word)
+{
+    replayInTurn(state, environment->raw(), {recordSearch(word, SearchExtent::AllRows)});
+    state.counters["rows"] = environment->rows(word);
+}
+
+// The statements of the searches for the common word.
+void reportStatements()
+{
+    printStatements("the search to its first screen", recordSearch(commonWord, SearchExtent::FirstScreen));
+    printStatements("the search through all rows", recordSearch(commonWord, SearchExtent::AllRows));
 }
 
 void registerBenchmarks()
@@ -175,10 +140,10 @@ void registerBenchmarks()
     const std::map<std::string, QString> words = {{"common", commonWord}, {"rare", rareWord}};
     using Benchmark = void (*)(benchmark::State&, const QString&);
     const std::pair<const char*, Benchmark> benchmarks[] = {
-        {"SearchFirstScreen/raw", BM_RawFirstScreen},
-        {"SearchFirstScreen/program", BM_SearchFirstScreen},
-        {"SearchAllRows/raw", BM_RawAllRows},
-        {"SearchAllRows/program", BM_SearchAllRows},
+        {"SearchFirstScreen/raw", BM_SearchFirstScreenRaw},
+        {"SearchFirstScreen/program", BM_SearchFirstScreenProgram},
+        {"SearchAllRows/raw", BM_SearchAllRowsRaw},
+        {"SearchAllRows/program", BM_SearchAllRowsProgram},
     };
     for (const auto& [kind, word] : words) {
         const std::string suffix = "/" + kind + ":" + word.toStdString();
@@ -196,6 +161,7 @@ int main(int argc, char** argv)
     return benchmarkMain(argc, argv, "bench_search", [] {
         Environment shared;
         environment = &shared;
+        reportStatements();
         registerBenchmarks();
         runRegistered();
         environment = nullptr;
