@@ -5,12 +5,16 @@
 
 #include "DBEdit.h"
 #include "DBGrid.h"
+#include "DataSetGrid.h"
 #include "DesktopRecorder.h"
 #include "FakeMainServices.h"
 #include "Order.h"
+#include "ProductSearchDialog.h"
 #include "TestSupport.h"
+#include "VariantSelection.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -160,6 +164,9 @@ private slots:
         DBGrid* grid = focusedGrid(4);
         QTest::keyClick(grid, Qt::Key_Down);
         QCOMPARE(form->LineItemMemTable.state(), DataSetState::Insert);
+        // The new line begins at the article; Enter leads on to its quantity.
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTest::keyClick(grid, Qt::Key_Return);
         QTest::keyClick(grid, Qt::Key_F5);
         QCOMPARE(form->LineItemMemTable.state(), DataSetState::Insert);
         QCOMPARE(form->LineItemMemTable.asString(QStringLiteral("A_QUANTITY")), QStringLiteral("3.5"));
@@ -570,6 +577,152 @@ private slots:
         }
     }
 
+    // "x" and F4 act on what the agent typed. A line ART2 2 typed and ended with Enter starts a new line
+    // that holds ART2 at its pack quantity 6, nobody's input: on it both keys do nothing, and it stays
+    // out of the order. Typed on, or on the line typed before, "x" multiplies by the quantity replaced
+    // (6) and F4 records the request and empties the line into a new one, on which OK and the
+    // confirmation do not stop.
+    void keysActOnWhatWasTyped_data()
+    {
+        QTest::addColumn<bool>("lineBefore");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("storedLines");
+        QTest::addColumn<QStringList>("requests");
+        QTest::addColumn<QStringList>("boxes");
+        // The second line of ART2 is posted by "x" and again, multiplied, by the command.
+        const QStringList repeated(2, QStringLiteral("Articolo presente piu volte."));
+        const QList<std::tuple<const char*, bool, const char*, int, QStringList, QStringList, QStringList>> cases = {
+            {"x on the new line", false, "", Qt::Key_X, {"ART2|2"}, {}, {}},
+            {"x after a quantity typed on the new line", false, "3", Qt::Key_X, {"ART2|2", "ART2|18"}, {}, repeated},
+            {"x on the line typed before", true, "", Qt::Key_X, {"ART2|12"}, {}, {}},
+            {"F4 on the new line", false, "", Qt::Key_F4, {"ART2|2"}, {}, {}},
+            {"F4 after a quantity typed on the new line", false, "3", Qt::Key_F4, {"ART2|2"}, {"ART2|3"}, {}},
+            {"F4 on the line typed before", true, "", Qt::Key_F4, {}, {"ART2|2"}, {}},
+        };
+        for (const auto& [name, lineBefore, typed, key, storedLines, requests, boxes] : cases) {
+            for (const char* command : {"OkBitBtn", "ConfirmOrderSpeedButton"})
+                QTest::addRow("%s, %s", name, command) << lineBefore << QString::fromLatin1(typed) << key << command
+                                                      << storedLines << requests << boxes;
+        }
+    }
+    void keysActOnWhatWasTyped()
+    {
+        QFETCH(bool, lineBefore);
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(QString, command);
+        execute({"delete from t_lineitem"});
+        open(QStringLiteral("O1"));
+        DBGrid* grid = focusedGrid(0);
+        for (const QString& text : {QStringLiteral("ART2"), QString(), QStringLiteral("2")}) {
+            QTest::keyClicks(grid, text);
+            QTest::keyClick(grid, Qt::Key_Return);
+        }
+        QCOMPARE(lineValues(), QStringLiteral("ART2||6|in riassortimento"));
+        if (lineBefore)
+            QTest::keyClick(grid, Qt::Key_Up);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(grid->selectedIndex(), 4);
+        QTest::keyClicks(grid, typed);
+        QTest::keyClick(grid, Qt::Key(key));
+        if (auto* button = form->findChild<QPushButton*>(command))
+            button->click();
+        else
+            action(command)->trigger();
+        QTEST(stored("select a_item_id, a_quantity from t_lineitem order by a_lineitem_id"), "storedLines");
+        QTEST(stored("select a_item_id, a_quantity from t_product_request"), "requests");
+        QTEST(fixture->boxes.texts(), "boxes");
+        QCOMPARE(fixture->boxes.beeps, 0);
+        QVERIFY(!form->isVisible());
+    }
+
+    // The line that F4 empties is a new one, in the place of the line, with no article: Down does not
+    // append after it, and leaving it drops it.
+    void f4EmptiesIntoANewLine()
+    {
+        open(QStringLiteral("O1"));
+        DBGrid* grid = focusedGrid(4);
+        QTest::keyClick(grid, Qt::Key_F4);
+        QCOMPARE(stored("select a_item_id from t_lineitem where a_order_id = 'O1'"), QStringList({"ART2"}));
+        QCOMPARE(form->LineItemMemTable.state(), DataSetState::Insert);
+        QVERIFY(!form->LineItemMemTable.isModified());
+        QCOMPARE(form->LineItemMemTable.recNo(), 0);
+        QCOMPARE(lineValues(), QStringLiteral("||0|inesistente"));
+        QCOMPARE(grid->selectedIndex(), 0);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(form->LineItemMemTable.state(), DataSetState::Browse);
+        QCOMPARE(form->LineItemMemTable.rowCountShown(), 1);
+        QCOMPARE(lineValues(), QStringLiteral("ART2||3.5|disponibile"));
+    }
+
+    // A line the grid starts begins at the article, whichever key started it: the next code typed at
+    // once is that line's article. Down from the quantity of the last line; F6, F7 and F9 from the
+    // quantity of a line of ART1, each inserting ART1 V2 and ending on a new line.
+    void nextArticleTypedAtOnce_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("storedLines");
+        const QStringList before = {"ART1|V1|12", "ART2||3.5"};
+        QTest::newRow("Down") << 1 << int(Qt::Key_Down) << before + QStringList({"CAS000150||6"});
+        const QStringList inserted = before + QStringList({"ART1|V2|6", "CAS000150||6"});
+        QTest::newRow("F6") << 0 << int(Qt::Key_F6) << inserted;
+        QTest::newRow("F7") << 0 << int(Qt::Key_F7) << inserted;
+        QTest::newRow("F9") << 0 << int(Qt::Key_F9) << inserted;
+    }
+    void nextArticleTypedAtOnce()
+    {
+        QFETCH(int, row);
+        QFETCH(int, key);
+        services->sequences.insert(QStringLiteral("T_LINEITEM/MARIO"), 40);
+        services->addArticle(makeArticle(QStringLiteral("ART1"), QStringLiteral("V2")));
+        services->addArticle(makeArticle(QStringLiteral("CAS000150"), QString()));
+        execute({"insert into t_product (a_zelto_product_id, a_item_id, a_variant_id, a_description) values "
+                 "('1', 'ART1', 'V2', 'Camicia')"});
+        open(QStringLiteral("O1"));
+        form->LineItemMemTable.setRecNo(row);
+        DBGrid* grid = focusedGrid(4);
+        insertV2WhenAsked(Qt::Key(key));
+        QTest::keyClick(grid, Qt::Key(key));
+        QCOMPARE(form->LineItemMemTable.state(), DataSetState::Insert);
+        QCOMPARE(grid->selectedIndex(), 0);
+        QTest::keyClicks(grid, QStringLiteral("CAS000150"));
+        for (int enter = 0; enter < 3; ++enter)
+            QTest::keyClick(grid, Qt::Key_Return);
+        QTEST(stored("select a_item_id, coalesce(a_variant_id, ''), a_quantity from t_lineitem "
+                     "where a_order_id = 'O1' order by a_lineitem_id"),
+              "storedLines");
+        QCOMPARE(fixture->boxes.texts(), QStringList());
+        QCOMPARE(fixture->boxes.beeps, 0);
+    }
+
+    // A character that a number cell refuses beeps; the cell keeps what it takes. "x" on the quantity is
+    // the multiplication, no refused character; a text cell takes letters.
+    void refusedCharactersBeep_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("beeps");
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("a code in the quantity") << 4 << "CAS000150" << 3 << "000150";
+        QTest::newRow("a decimal quantity") << 4 << "1,5" << 0 << "1,5";
+        QTest::newRow("x on the quantity") << 4 << "x" << 0 << "0";
+        QTest::newRow("a code in the article") << 0 << "CAS000150" << 0 << "CAS000150";
+    }
+    void refusedCharactersBeep()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        open(QStringLiteral("O1"));
+        DBGrid* grid = focusedGrid(column);
+        QTest::keyClicks(grid, typed);
+        QTEST(fixture->boxes.beeps, "beeps");
+        QTEST(grid->cellEditor()->text(), "cell");
+    }
+
 private:
     void open(const QString& orderId, bool readOnly = false)
     {
@@ -585,6 +738,43 @@ private:
         grid->setFocus();
         grid->setSelectedIndex(column);
         return grid;
+    }
+
+    // Answers the window that the key opens by choosing ART1 V2 in it: the variant choice (F6), the quick
+    // variant entry (F7) or the article search (F9). Down opens none.
+    void insertV2WhenAsked(Qt::Key key)
+    {
+        switch (key) {
+        case Qt::Key_F6:
+            whenModalShown([](QWidget* window) {
+                auto* list = component<DBGrid>(window, "VariantDBGrid");
+                list->setCurrentIndex(list->model()->index(1, 0));
+                qobject_cast<TVariantSelectionDlg*>(window)->toggleSelected();
+                press(window, "OKBitBtn");
+            });
+            break;
+        case Qt::Key_F7:
+            whenModalShown([](QWidget* window) {
+                QVERIFY(QTest::qWaitForWindowActive(window));
+                QTRY_COMPARE(QApplication::focusWidget(), component<DBGrid>(window, "DBGrid1")->cellEditor());
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("V2"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+                press(window, "OKBitBtn");
+            });
+            break;
+        case Qt::Key_F9:
+            whenModalShown([](QWidget* window) {
+                component<QLineEdit>(window, "ArticleCodeEdit")->setText(QStringLiteral("ART1"));
+                press(window, "SearchBitBtn");
+                auto* list = component<DataSetGrid>(window, "DBGrid1");
+                list->setCurrentIndex(list->model()->index(0, 0));
+                qobject_cast<TProductSearchDlg*>(window)->toggleSelection();
+                press(window, "OkBitBtn");
+            });
+            break;
+        default:
+            break;
+        }
     }
 
     QAction* action(const QString& name) const

@@ -82,7 +82,10 @@ private slots:
     void quickEntryReportsInvalidAndPresentCodes()
     {
         open(QStringLiteral("O1"));
-        whenModalShown([](QWidget* window) {
+        auto* grid = component<DBGrid>(form.get(), "OrderDBGrid");
+        int columnDuringEntry = -1;
+        whenModalShown([grid, &columnDuringEntry](QWidget* window) {
+            columnDuringEntry = grid->selectedIndex();
             QVERIFY(QTest::qWaitForWindowActive(window));
             auto* grid = component<DBGrid>(window, "DBGrid1");
             QTRY_COMPARE(QApplication::focusWidget(), grid->cellEditor());
@@ -92,11 +95,12 @@ private slots:
             }
             component<QPushButton>(window, "OKBitBtn")->click();
         });
-        // F7 on the article column: the command works from the variant column.
-        auto* grid = component<DBGrid>(form.get(), "OrderDBGrid");
+        // F7 on the article column: the command works from the variant column; the new line it ends on
+        // begins at the article.
         grid->setSelectedIndex(0);
         QTest::keyClick(grid, Qt::Key_F7);
-        QCOMPARE(grid->selectedIndex(), 1);
+        QCOMPARE(columnDuringEntry, 1);
+        QCOMPARE(grid->selectedIndex(), 0);
 
         QCOMPARE(stored("select a_lineitem_id, a_variant_id from t_lineitem where a_order_id = 'O1' order by 1"),
                  QStringList({"11|01", "101|02", "102|01", "103|03"}));

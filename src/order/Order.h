@@ -226,6 +226,8 @@ private:
     bool postingForDelete = false;
     bool skipArticleChange = false;
     bool articleEventsEnabled = true;
+    // Set while the line that takes the place of an emptied one is started: it starts without article.
+    bool startingEmptiedLine = false;
     bool shown = false;
 
     // Line entry.
@@ -295,7 +297,8 @@ public:
     // The product sheet of the current line; 0.
     int showLineProductSheet();
     // Records a request for the current line's article, then empties the line so that it is not
-    // ordered; the line keeps its article when the request could not be stored.
+    // ordered; the line keeps its article when the request could not be stored. A new line the agent
+    // has not changed holds no article of the agent's: nothing is done.
     void notifyUnavailableArticle();
     // Stores one request in a transaction of its own; 0 when stored, 1 when not (the agent is told).
     int insertNotifyProduct(const QString& itemId, const QString& variantId, double quantity);
@@ -322,7 +325,8 @@ private:
     void connectCommands();
     QAction* menuAction(const char* name) const;
     void OrderDBGridKeyDown(int key);
-    void OrderDBGridKeyPress(QChar key);
+    // Takes "x" on the quantity column as its command: the cell does not get it.
+    void OrderDBGridKeyPress(QChar& key);
     void previousQuantityToLine();
     void walkOnEnter();
     void multiplyQuantity();

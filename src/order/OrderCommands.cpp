@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -34,17 +35,6 @@ const QString productRequestSql = QStringLiteral(
     "a_quantity, a_request_date)  values (:UID,:PRID,:AID,:IID,:VID,:QTY,");
 
 const QString quantityField = QStringLiteral("A_QUANTITY");
-
-// What a line holds once its article was reported unavailable, in the order the fields are written; the
-// calculated net price and flag texts follow from these.
-const QList<QPair<const char*, QVariant>> emptiedLine = {
-    {"A_ITEM_ID", QString()}, {"A_VARIANT_ID", QString()}, {"A_ITEM_DESCRIPTION", QString()},
-    {"A_VARIANT_DESCRIPTION", QString()}, {"A_QUANTITY", 0}, {"A_UNIT_OF_MEASURE_CODE", QString()},
-    {"A_SALES_QTY_PER_CONFECTION", 0}, {"A_AVAILABILITY", QStringLiteral("inesistente")},
-    {"A_AVAILABLE_QUANTITY", 0}, {"A_PRICE", 0}, {"A_TOTAL", 0}, {"A_SUGGESTED_RETAIL_PRICE", 0},
-    {"A_DISCOUNT2", 0}, {"A_BARCODE", QString()}, {"A_INVENTORY", 0}, {"A_OUTSTANDING_QTY_SALE", 0},
-    {"A_OUTSTANDING_QTY_PURCHASE", 0}, {"A_EXPECTED_RECEIPT_DATE", QVariant()}, {"A_DISCONTINUED", 0},
-    {"A_SOLD_OUT", 0}, {"A_SEASON", QString()}, {"A_CATALOG_POSITION", QString()}, {"A_DISCOUNT", 0}};
 
 void informationBox(const QString& text)
 {
@@ -85,7 +75,7 @@ void TOrderForm::connectCommands()
             [this](const QPoint& position) { GridPopupMenu->popup(OrderDBGrid->viewport()->mapToGlobal(position)); });
 
     OrderDBGrid->onKeyDown = [this](int key, Qt::KeyboardModifiers) { OrderDBGridKeyDown(key); };
-    OrderDBGrid->onKeyPress = [this](QChar key) { OrderDBGridKeyPress(key); };
+    OrderDBGrid->onKeyPress = [this](QChar& key) { OrderDBGridKeyPress(key); };
 }
 
 QAction* TOrderForm::menuAction(const char* name) const
@@ -215,14 +205,19 @@ void TOrderForm::OrderDBGridKeyDown(int key)
     }
 }
 
-void TOrderForm::OrderDBGridKeyPress(QChar key)
+void TOrderForm::OrderDBGridKeyPress(QChar& key)
 {
     if (readOnly)
         return;
-    if (key == u'\r')
+    if (key == u'\r') {
         walkOnEnter();
-    else if (key == u'x' || key == u'X')
+    } else if (key == u'x' || key == u'X') {
+        const MemField* selected = OrderDBGrid->selectedField();
+        if (!selected || selected->fieldName() != quantityField)
+            return;
+        key = QChar();
         multiplyQuantity();
+    }
 }
 
 void TOrderForm::previousQuantityToLine()
@@ -252,11 +247,11 @@ void TOrderForm::walkOnEnter()
     }
 }
 
-// "x" after a typed quantity multiplies it by the quantity it replaced: 3 typed over 12 gives 36.
+// "x" after a typed quantity multiplies it by the quantity it replaced: 3 typed over 12 gives 36. A new
+// line the agent has not changed holds no quantity of the agent's: it stays as it is.
 void TOrderForm::multiplyQuantity()
 {
-    const MemField* selected = OrderDBGrid->selectedField();
-    if (!selected || selected->fieldName() != quantityField || !postPendingLine())
+    if (!postPendingLine() || isUntouchedNewLine())
         return;
     const double quantity = getFloatField(LineItemMemTable, quantityField) * quantityBeforeEdit;
     LineItemMemTable.edit();
@@ -376,7 +371,7 @@ int TOrderForm::changeShippingAddress()
 void TOrderForm::notifyUnavailableArticle()
 {
     MemTable& line = LineItemMemTable;
-    if (!line.isActive() || (line.recordCount() == 0 && !line.isEditing()))
+    if (!line.isActive() || (line.recordCount() == 0 && !line.isEditing()) || isUntouchedNewLine())
         return;
     const QString itemId = line.asString(QStringLiteral("A_ITEM_ID"));
     const QString variantId = line.asString(QStringLiteral("A_VARIANT_ID"));
@@ -404,16 +399,22 @@ QString TOrderForm::notifiedArticleText(const QString& itemId, const QString& va
     return text;
 }
 
-// The line is left in edit: its next post refuses it until the agent enters another article.
+// The article is not ordered: a stored line leaves the order, a line not yet posted is dropped. A new
+// line without article takes its place for another article; nobody has typed on it, so no command
+// stops on it and the window drops it unless the agent enters something.
 void TOrderForm::emptyCurrentLine()
 {
-    articleEventsEnabled = false;
-    LineItemMemTable.edit();
-    for (const auto& [name, value] : emptiedLine)
-        LineItemMemTable.fieldByName(QString::fromLatin1(name)).setValue(value);
+    MemTable& lines = LineItemMemTable;
+    // Selected first, so that the line leaving and the new one keep no quantity for F5: that is kept
+    // only when the cursor leaves the quantity column.
     OrderDBGrid->setSelectedIndex(articleColumn);
-    OrderDBGrid->viewport()->update();
-    articleEventsEnabled = true;
+    const int row = lines.recNo();
+    lines.deleteRecord();
+    const QScopedValueRollback emptied(startingEmptiedLine, true);
+    if (row < lines.rowCountShown())
+        lines.insert();
+    else
+        lines.append();
 }
 
 int TOrderForm::insertNotifyProduct(const QString& itemId, const QString& variantId, double quantity)

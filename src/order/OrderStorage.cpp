@@ -286,7 +286,10 @@ void TOrderForm::LineItemMemTableNewRecord()
                              "A_SUGGESTED_RETAIL_PRICE", "A_DISCOUNT", "A_DISCOUNT2", "A_INVENTORY",
                              "A_OUTSTANDING_QTY_SALE", "A_OUTSTANDING_QTY_PURCHASE", "A_DISCONTINUED", "A_SOLD_OUT"})
         line.fieldByName(text(name)).setValue(0.0);
-    if (!lastItemId.isEmpty())
+    // A line that takes the place of an emptied one has no article; any other starts with the last one.
+    if (startingEmptiedLine)
+        line.fieldByName(QStringLiteral("A_AVAILABILITY")).setValue(QStringLiteral("inesistente"));
+    else if (!lastItemId.isEmpty())
         line.fieldByName(QStringLiteral("A_ITEM_ID")).setValue(lastItemId);
 }
 

@@ -266,6 +266,11 @@ bool DBGrid::isUntouchedAppendedRow() const
     return table_ && table_->state() == DataSetState::Insert && !table_->isModified() && !editorModified_;
 }
 
+qint64 DBGrid::pendingNewRow() const
+{
+    return table_ && table_->state() == DataSetState::Insert ? table_->bookmark() : 0;
+}
+
 void DBGrid::keyPressEvent(QKeyEvent* event)
 {
     // A key the editor passed on after leaving it alone goes on to the window.
@@ -317,14 +322,21 @@ bool DBGrid::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
-// The window's handlers first, then the grid's own keys; true when the key was used.
+// The window's handlers first, then the grid's own keys; true when the key was used. A row that the
+// key started, by the grid or by the window, is entered at its first column: a new line is typed from
+// its start, whichever cell the key came from.
 bool DBGrid::handleKey(QKeyEvent* event)
 {
     if (isModifierKey(event->key()))
         return false;
     if (isTypingKey(event))
         appendRowForTyping();
-    return !runWindowHandlers(event) || handleGridKey(event);
+    const qint64 rowBefore = pendingNewRow();
+    const bool used = !runWindowHandlers(event) || handleGridKey(event);
+    const qint64 rowAfter = pendingNewRow();
+    if (rowAfter != 0 && rowAfter != rowBefore)
+        selectColumn(nextVisibleColumn(-1, 1));
+    return used;
 }
 
 // An empty table shows no cell to type in: the first typed character starts its first row.
@@ -336,19 +348,24 @@ void DBGrid::appendRowForTyping()
     runReportingErrors([this] { table_->append(); });
 }
 
-// False when the typed text was refused: the key then does nothing more. Only a command key hands the
-// typed text over first; a character, also one the cell refuses, never does, so the text stays in the
-// cell as typed (a handler that needs it posts, which hands it over).
+// False when the key does nothing more: the typed text was refused, or the window took the character
+// as its command. Only a command key hands the typed text over first; a character, also one the cell
+// refuses, never does, so the text stays in the cell as typed (a handler that needs it posts, which
+// hands it over).
 bool DBGrid::runWindowHandlers(QKeyEvent* event)
 {
     const bool typing = isTypingKey(event);
-    const QChar character = event->text().isEmpty() ? QChar() : event->text()[0];
+    const QChar typed = event->text().isEmpty() ? QChar() : event->text()[0];
     if (isCommandKey(event->key()) && !commitEditor())
         return false;
     if (onKeyDown)
         runReportingErrors([&] { onKeyDown(event->key(), event->modifiers()); });
-    if (onKeyPress && (typing || isEnter(event->key()) || event->key() == Qt::Key_Escape))
+    if (onKeyPress && (typing || isEnter(event->key()) || event->key() == Qt::Key_Escape)) {
+        QChar character = typed;
         runReportingErrors([&] { onKeyPress(character); });
+        if (character.isNull() && !typed.isNull())
+            return false;
+    }
     return true;
 }
 
@@ -397,9 +414,14 @@ bool DBGrid::handleGridKey(QKeyEvent* event)
     }
     if (!isTypingKey(event) || !editor_->isVisible())
         return false;
-    // Typing that the cell refuses.
-    const MemField* field = fieldOf(selectedColumn_);
-    return !isColumnEditable(selectedColumn_) || !field || !field->isValidChar(event->text()[0]);
+    // Typing that the cell refuses: a cell that takes no typing at all says nothing; a number cell beeps
+    // at a character that is no part of a number, so that it is not lost unseen.
+    if (!isColumnEditable(selectedColumn_))
+        return true;
+    if (fieldOf(selectedColumn_)->isValidChar(event->text()[0]))
+        return false;
+    messageBeep();
+    return true;
 }
 
 void DBGrid::moveDown()

@@ -13,7 +13,8 @@
 //   keys, Enter, Tab, Up, Down, Page Up, Page Down). No other key hands it over.
 //   The editor is settled before setText runs, so a field event may open a modal window.
 // - Read-only columns, calculated fields and a read-only grid refuse typing; number fields accept only
-//   the characters of a number. A refused character changes nothing, the typed text included.
+//   the characters of a number. A refused character changes nothing, the typed text included; a
+//   number cell beeps at it (messageBeep).
 // - The editor holds one line (pasted text up to its first line break) and no more characters than
 //   the text field holds.
 //
@@ -21,6 +22,9 @@
 // - Tab / Shift+Tab: next / previous column; past the last column on to the next row's first, as Down.
 // - Up / Down: previous / next row. Down on the last row appends a row (not in a read-only grid, and not
 //   again on an appended row nobody has written to). Up from such a row cancels it.
+// - A row that a key starts (Down or Tab on the last row, or the window's handler of the key) begins at
+//   the first column, whichever column the key was pressed in. The first character typed into an empty
+//   grid starts its row in the column selected, where it is typed.
 // - Left / Right at the start / end of the editor's text: previous / next column.
 // - Esc: drops the typed text when there is some; otherwise cancels the row's edit (an appended row
 //   disappears). When there is nothing to cancel, Esc goes on to the window (its cancel button).
@@ -102,9 +106,11 @@ public:
     bool commitEditor();
 
     // The window's key handlers, called first for every key pressed in the grid or its editor
-    // (keyDown: the Qt key code; keyPress: the character typed, Enter as '\r', Esc as '\x1b').
+    // (keyDown: the Qt key code; keyPress: the character typed, Enter as '\r', Esc as '\x1b'). A
+    // key-press handler that takes the character as its command clears it (QChar()): the grid then does
+    // nothing more with the key.
     std::function<void(int key, Qt::KeyboardModifiers modifiers)> onKeyDown;
-    std::function<void(QChar character)> onKeyPress;
+    std::function<void(QChar& character)> onKeyPress;
     // A double click on a cell.
     std::function<void()> onDblClick;
 
@@ -135,6 +141,8 @@ private:
     bool isColumnEditable(int column) const;
     bool isTypingKey(const QKeyEvent* event) const;
     bool isUntouchedAppendedRow() const;
+    // The bookmark of the row being appended or inserted; 0 when there is none.
+    qint64 pendingNewRow() const;
     bool leftTheGrid(const QFocusEvent* event) const;
     void cancelUntouchedAppendedRow();
     MemField* fieldOf(int column) const;

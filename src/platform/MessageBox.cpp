@@ -85,6 +85,11 @@ QString captionFor(MsgIcon icon)
 
 } // namespace
 
+void MessageBoxService::beep()
+{
+    QApplication::beep();
+}
+
 MessageBoxService& messageBoxService()
 {
     return *currentService;
@@ -103,6 +108,11 @@ int messageDlg(const QString& text, MsgIcon icon, const QList<int>& buttons)
 int messageBox(const QString& text, const QString& caption, MsgIcon icon, const QList<int>& buttons)
 {
     return currentService->show({text, caption, icon, buttons});
+}
+
+void messageBeep()
+{
+    currentService->beep();
 }
 
 void showError(const QString& text)

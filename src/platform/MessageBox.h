@@ -1,6 +1,6 @@
 #pragma once
-// Every message box of the program goes through one service, so tests can record the boxes and
-// answer them.
+// Every message box of the program, and the warning beep, goes through one service, so tests can
+// record the boxes and the beeps and answer the boxes.
 
 #include <QList>
 #include <QString>
@@ -26,6 +26,8 @@ public:
     virtual ~MessageBoxService() = default;
     // Shows the box and returns the button chosen (MsgCancel when it was closed otherwise).
     virtual int show(const MessageBoxRequest& request) = 0;
+    // The desktop's warning sound, as for a key that is refused.
+    virtual void beep();
 };
 
 // The service in force; the default shows real dialogs.
@@ -37,6 +39,9 @@ void setMessageBoxService(MessageBoxService* service);
 int messageDlg(const QString& text, MsgIcon icon, const QList<int>& buttons);
 // The operating system's message box: caption given by the caller.
 int messageBox(const QString& text, const QString& caption, MsgIcon icon, const QList<int>& buttons);
+
+// The warning sound of the service in force.
+void messageBeep();
 
 // An error box with an OK button.
 void showError(const QString& text);

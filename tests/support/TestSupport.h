@@ -27,10 +27,12 @@ public:
     ~MessageBoxRecorder() override;
 
     int show(const MessageBoxRequest& request) override;
+    void beep() override { ++beeps; }
 
     // Scripted answers, taken in order; without one a box answers with its first button.
     QList<int> answers;
     QList<MessageBoxRequest> boxes;
+    int beeps = 0;
     QStringList texts() const;
 };
 
