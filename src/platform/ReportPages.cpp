@@ -54,13 +54,13 @@ public:
         for (QTextBlock block = layout.document()->findBlock(unit.firstPosition);
              block.isValid() && block.position() < unit.endPosition; block = block.next()) {
             const QRectF blockRect = layout.blockBoundingRect(block);
-            const QTextLayout* text = block.layout();
-            for (int i = 0; i < text->lineCount(); ++i) {
-                const QRectF line = text->lineAt(i).rect().translated(blockRect.topLeft());
+            const QTextLayout* blockLines = block.layout();
+            for (int i = 0; i < blockLines->lineCount(); ++i) {
+                const QRectF line = blockLines->lineAt(i).rect().translated(blockRect.topLeft());
                 lines.emplace_back(line.top(), line.bottom());
             }
-            if (text->lineCount() > 0)
-                blocks_.push_back({block, lines[lines.size() - text->lineCount()].first, lines.back().second});
+            if (blockLines->lineCount() > 0)
+                blocks_.push_back({block, lines[lines.size() - blockLines->lineCount()].first, lines.back().second});
         }
         std::sort(lines.begin(), lines.end());
         // Not before the first line, which reaches into itself.
@@ -72,7 +72,7 @@ public:
         }
     }
 
-    // The lowest cut below top and not below limit.
+    // The last cut past top and not past limit.
     std::optional<qreal> lastCut(qreal top, qreal limit) const
     {
         const auto after = std::upper_bound(cuts_.begin(), cuts_.end(), limit);
