@@ -7,6 +7,8 @@
 #include "TestSupport.h"
 
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -19,6 +21,18 @@ QString markerOf(Connection& connection)
     query.setSql(QStringLiteral("select a_name from t_agent"));
     query.open();
     return query.asString(QStringLiteral("a_name"));
+}
+
+// What "select <expression>" gives on a connection: the value, NULL, or SQLite's error.
+QString selected(const QSqlDatabase& database, const QString& expression)
+{
+    QSqlQuery query(database);
+    if (!query.exec(QStringLiteral("select ") + expression))
+        return QStringLiteral("error: ") + query.lastError().databaseText();
+    if (!query.next())
+        return QStringLiteral("no row");
+    const QVariant value = query.value(0);
+    return value.isNull() ? QStringLiteral("NULL") : value.toString();
 }
 
 } // namespace
@@ -129,6 +143,83 @@ private slots:
         }
         query.open();
         QCOMPARE(query.asString(QStringLiteral("a_match")), result);
+    }
+
+    // Beside the case of the letters beyond ASCII the program's like is SQLite's own: each case gives
+    // what SQLite's like gives on a connection without the program's.
+    void sqliteLikeIsSqlitesOwnBesideTheCase_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::newRow("pattern ending in the escape") << "'a' like 'a\\' escape '\\'";
+        QTest::newRow("pattern of the escape alone") << "'' like '\\' escape '\\'";
+        QTest::newRow("percent, then the escape at the end") << "'ab' like 'a%\\' escape '\\'";
+        QTest::newRow("escaped escape") << "'a\\' like 'a\\\\' escape '\\'";
+        QTest::newRow("escaped underscore") << "'ab' like 'a\\_' escape '\\'";
+        QTest::newRow("escaped letter") << "'ab' like '\\a\\b' escape '\\'";
+        QTest::newRow("percent as the escape") << "'a%' like 'a%%' escape '%'";
+        QTest::newRow("percent as the escape is no wildcard") << "'abc' like 'a%' escape '%'";
+        QTest::newRow("underscore as the escape") << "'a_' like 'a__' escape '_'";
+        QTest::newRow("letter as the escape") << "'ab' like 'xaxb' escape 'x'";
+        QTest::newRow("escape followed by a NUL byte") << "'a%' like 'a!%' escape cast(x'2100' as text)";
+        QTest::newRow("escape of a NUL byte") << "'a' like 'a' escape cast(x'00' as text)";
+        QTest::newRow("escape of two letters") << "'a' like 'a' escape 'ab'";
+        QTest::newRow("escape error before NULL") << "null like 'a' escape 'ab'";
+        QTest::newRow("text ends at a NUL byte") << "cast(x'610062' as text) like 'a'";
+        QTest::newRow("nothing after the NUL byte") << "cast(x'610062' as text) like 'a%b'";
+        QTest::newRow("pattern ends at a NUL byte") << "'ab' like cast(x'61006263' as text)";
+        QTest::newRow("escape before a NUL byte ends the pattern") << "'a%' like cast(x'615c0025' as text) escape '\\'";
+        QTest::newRow("blob text") << "x'6162' like 'ab'";
+        QTest::newRow("blob pattern") << "'ab' like x'6162'";
+        QTest::newRow("blob with a NUL byte") << "x'610062' like 'a%'";
+        QTest::newRow("percent") << "'abc' like 'a%c'";
+        QTest::newRow("percents together") << "'abc' like '%%%'";
+        QTest::newRow("percent taking nothing") << "'ac' like 'a%c'";
+        QTest::newRow("percent, then underscores") << "'abc' like '%__'";
+        QTest::newRow("percent, then more underscores than letters") << "'a' like '%__'";
+        QTest::newRow("underscore past the end") << "'a' like 'a_'";
+        QTest::newRow("ASCII case") << "'Vite M8' like 'vITE m8'";
+        QTest::newRow("ASCII case after a percent") << "'xxABC' like '%abc'";
+        QTest::newRow("signs next to the letters are no case") << "'[@' like '{`'";
+        QTest::newRow("underscore takes a whole character") << "'日本' like '__'";
+        QTest::newRow("characters without case") << "'prezzo € 5' like '%€_5'";
+        QTest::newRow("characters without case after a percent") << "'日本語' like '%語'";
+        QTest::newRow("accented letter itself") << "'perché' like 'PERCHé'";
+        QTest::newRow("empty text and pattern") << "'' like ''";
+        QTest::newRow("empty text, underscore") << "'' like '_'";
+        QTest::newRow("empty text, percent") << "'' like '%'";
+        QTest::newRow("NULL text") << "null like 'a'";
+        QTest::newRow("NULL pattern") << "'a' like null";
+        QTest::newRow("NULL escape") << "'a' like 'a' escape null";
+        QTest::newRow("number") << "12.5 like '12._'";
+        QTest::newRow("lone lead bytes read alike") << "cast(x'c3' as text) like cast(x'e2' as text)";
+        QTest::newRow("lone lead byte is U+FFFD") << "cast(x'ff' as text) like '\uFFFD'";
+        QTest::newRow("lone continuation byte stands for itself") << "cast(x'80' as text) like char(128)";
+        QTest::newRow("overlong form is one character") << "cast(x'c0af41' as text) like '_A'";
+        QTest::newRow("overlong form is no slash") << "cast(x'c0af' as text) like '/'";
+        QTest::newRow("surrogate") << "cast(x'eda080' as text) like '\uFFFD'";
+        QTest::newRow("lead byte of a long sequence") << "cast(x'f8888080808041' as text) like '_a'";
+        QTest::newRow("escape that is no UTF-8") << "'a%' like cast(x'61c325' as text) escape cast(x'c3' as text)";
+        QTest::newRow("longest pattern") << "'a' like substr(hex(zeroblob(25000)), 1, 50000)";
+        QTest::newRow("pattern too long") << "'a' like substr(hex(zeroblob(25001)), 1, 50001)";
+        QTest::newRow("one pattern over rows")
+            << "(select group_concat(hex(column1)) from (values ('a'), ('A'), ('ab'), ('a\\'), (cast(x'610062' as text)), "
+               "(x'61')) where column1 like 'a')";
+        QTest::newRow("pattern ending in the escape over rows")
+            << "(select count(*) from (values ('a'), ('a\\'), ('ab')) where column1 like 'a\\' escape '\\')";
+    }
+    void sqliteLikeIsSqlitesOwnBesideTheCase()
+    {
+        QFETCH(QString, expression);
+        Connection connection;
+        openSqlite(connection, fixture->createDatabase(QStringLiteral("like.db")));
+        const QString builtInName = QStringLiteral("built-in like");
+        {
+            QSqlDatabase builtIn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), builtInName);
+            builtIn.setDatabaseName(QStringLiteral(":memory:"));
+            QVERIFY(builtIn.open());
+            QCOMPARE(selected(connection.database(), expression), selected(builtIn, expression));
+        }
+        QSqlDatabase::removeDatabase(builtInName);
     }
 
     void sqliteKindFailures_data()

@@ -21,6 +21,7 @@
 #include <QPageLayout>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -28,6 +29,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 #include <QToolBar>
+#include <QXmlStreamReader>
 
 #include <functional>
 #include <memory>
@@ -205,6 +207,72 @@ QList<QSet<int>> pagesOfTableRows(QTextDocument& document, const ReportPages& pa
     return rows;
 }
 
+// A word of a PDF as pdftotext reads it, with its box in points from the top left of its page.
+struct PdfWord {
+    QString text;
+    QRectF box;
+};
+
+// The words of a PDF file by page. pdftotext reads the text as a search or a copy finds it, clipped
+// away or not.
+QList<QList<PdfWord>> wordsOfPdf(const QString& file)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished(60000) || pdftotext.exitCode() != 0)
+        return {};
+    QList<QList<PdfWord>> pages;
+    QXmlStreamReader xml(pdftotext.readAllStandardOutput());
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"page") {
+            pages.append(QList<PdfWord>());
+        } else if (xml.name() == u"word") {
+            const QXmlStreamAttributes at = xml.attributes();
+            const auto number = [&at](const char* name) { return at.value(QLatin1StringView(name)).toDouble(); };
+            const QPointF topLeft(number("xMin"), number("yMin"));
+            const QPointF bottomRight(number("xMax"), number("yMax"));
+            pages.last().append({xml.readElementText(), QRectF(topLeft, bottomRight)});
+        }
+    }
+    return pages;
+}
+
+// The words of the text that mark each line of a test report: "W" and five digits.
+QStringList markersIn(const QString& text)
+{
+    static const QRegularExpression marker(QStringLiteral("\\bW\\d{5}\\b"));
+    QStringList markers;
+    for (const QRegularExpressionMatch& match : marker.globalMatch(text))
+        markers << match.captured();
+    markers.sort();
+    return markers;
+}
+
+QString marker(int number)
+{
+    return QStringLiteral("W%1").arg(number, 5, 10, QChar(u'0'));
+}
+
+// Paragraphs of one marker each, numbered from first.
+QString markedParagraphs(int first, int count)
+{
+    QString html;
+    for (int i = first; i < first + count; ++i)
+        html += QStringLiteral("<p>") + marker(i) + QStringLiteral("</p>");
+    return html;
+}
+
+// One paragraph of count markers, wrapped into many lines.
+QString markedParagraph(int first, int count)
+{
+    QStringList words;
+    for (int i = first; i < first + count; ++i)
+        words << marker(i);
+    return QStringLiteral("<p>") + words.join(u' ') + QStringLiteral("</p>");
+}
+
 using DialogAction = std::function<void(QWidget*)>;
 
 void click(QWidget* dialog, const char* button)
@@ -353,6 +421,55 @@ private slots:
         for (int row = 0; row < rows.size(); ++row)
             QVERIFY2(rows[row].size() == 1 && !rows[row].contains(-1),
                      qPrintable(QStringLiteral("table row %1 is cut across pages").arg(row)));
+    }
+
+    // The PDF as a search or a copy reads it: every line of the report once, and wholly inside the text
+    // of its page, 2 cm from the 2 mm edge of the printer; below it only the page number; a table's
+    // header again at the top of every page the table goes on to.
+    void pdfHoldsEveryLineOnceWithinItsPage_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("headerOnEveryPage");
+        const QString header = QStringLiteral("<thead><tr><th>Intestazione</th><th>Intestazione</th></tr></thead>");
+        QTest::newRow("paragraphs") << markedParagraphs(0, 600) << false;
+        QTest::newRow("paragraph of many lines") << markedParagraph(0, 3000) << false;
+        QString rows;
+        for (int row = 0; row < 300; ++row)
+            rows += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
+                        .arg(markedParagraphs(row * 3, 1 + row % 2), markedParagraph(row * 3 + 2, 1));
+        QTest::newRow("table rows") << "<table border=\"1\">" + header + rows + "</table>" << true;
+        QTest::newRow("row taller than a page")
+            << "<table border=\"1\">" + header + "<tr><td>" + markedParagraphs(0, 300)
+                   + "</td><td style=\"font-size: 15pt\">" + markedParagraph(300, 900) + "</td></tr></table>"
+            << true;
+    }
+    void pdfHoldsEveryLineOnceWithinItsPage()
+    {
+        QFETCH(QString, html);
+        QFETCH(bool, headerOnEveryPage);
+        const std::unique_ptr<QTextDocument> document = layOutReport(html);
+        const QString file = fixture->path(QStringLiteral("report.pdf"));
+        QVERIFY(saveReportAsPdf(*document, file));
+        const QList<QList<PdfWord>> pages = wordsOfPdf(file);
+        QVERIFY2(pages.size() > 3, "the report fills several pages");
+
+        const qreal pageHeight = QPageSize(QPageSize::A4).sizePoints().height();
+        const qreal edge = (2.0 + 20.0) / 25.4 * 72;
+        QString text;
+        for (int page = 0; page < pages.size(); ++page) {
+            QStringList outside;
+            for (const PdfWord& word : pages[page]) {
+                if (word.box.top() >= edge - 1 && word.box.bottom() <= pageHeight - edge + 1)
+                    text += word.text + u' ';
+                else
+                    outside << QStringLiteral("%1 at %2-%3").arg(word.text).arg(word.box.top()).arg(word.box.bottom());
+            }
+            QVERIFY2(outside.size() == 1 && outside.first().startsWith(QString::number(page + 1) + u' '),
+                     qPrintable(QStringLiteral("page %1: ").arg(page + 1) + outside.join(QStringLiteral(", "))));
+            if (headerOnEveryPage)
+                QCOMPARE(pages[page].first().text, QStringLiteral("Intestazione"));
+        }
+        QCOMPARE(markersIn(text), markersIn(html));
     }
 
     void previewPrintsOnTheTemplatesPage()

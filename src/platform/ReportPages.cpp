@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -22,13 +24,81 @@ namespace {
 constexpr qreal printerMarginMm = 2.0;
 constexpr qreal textMarginCm = 2.0;
 
-// A stretch of the laid-out document that is not cut: a line of text, a table row (with the rows
-// that cells span together with it). The rows of a table's body know the table's header rows.
+// How far the clip given to the document's layout keeps off the edges of a page's stretch, in device
+// pixels: more than the layout rounds positions by, less than any line is high.
+constexpr qreal clipInset = 0.5;
+
+// A stretch of the laid-out document that is cut only when it is taller than a page: a line of text,
+// a table row (with the rows that cells span together with it). The rows of a table's body know the
+// table's header rows.
 struct Unit {
     qreal top = 0;
     qreal bottom = 0;
     qreal headerTop = 0;
     qreal headerBottom = 0;
+    // The document positions of its text, from first to before end.
+    int firstPosition = 0;
+    int endPosition = 0;
+    // The blocks that a page starting with the unit cuts: of a line after the first of its block, the
+    // block.
+    std::vector<QTextBlock> continuedBlocks;
+};
+
+// Where a unit taller than a page may be cut: at the top of a line that no other line of the unit
+// reaches into.
+class UnitLines {
+public:
+    UnitLines(QAbstractTextDocumentLayout& layout, const Unit& unit)
+    {
+        std::vector<std::pair<qreal, qreal>> lines;
+        for (QTextBlock block = layout.document()->findBlock(unit.firstPosition);
+             block.isValid() && block.position() < unit.endPosition; block = block.next()) {
+            const QRectF blockRect = layout.blockBoundingRect(block);
+            const QTextLayout* blockLines = block.layout();
+            for (int i = 0; i < blockLines->lineCount(); ++i) {
+                const QRectF line = blockLines->lineAt(i).rect().translated(blockRect.topLeft());
+                lines.emplace_back(line.top(), line.bottom());
+            }
+            if (blockLines->lineCount() > 0)
+                blocks_.push_back({block, lines[lines.size() - blockLines->lineCount()].first, lines.back().second});
+        }
+        std::sort(lines.begin(), lines.end());
+        // Not before the first line, which reaches into itself.
+        qreal reached = lines.empty() ? 0 : lines.front().second;
+        for (const auto& [top, bottom] : lines) {
+            if (top >= reached)
+                cuts_.push_back(top);
+            reached = std::max(reached, bottom);
+        }
+    }
+
+    // The last cut past top and not past limit.
+    std::optional<qreal> lastCut(qreal top, qreal limit) const
+    {
+        const auto after = std::upper_bound(cuts_.begin(), cuts_.end(), limit);
+        if (after == cuts_.begin() || *(after - 1) <= top)
+            return std::nullopt;
+        return *(after - 1);
+    }
+
+    // The blocks that have lines on both sides of y.
+    std::vector<QTextBlock> blocksAcross(qreal y) const
+    {
+        std::vector<QTextBlock> across;
+        for (const BlockExtent& extent : blocks_)
+            if (extent.top < y && extent.bottom > y)
+                across.push_back(extent.block);
+        return across;
+    }
+
+private:
+    struct BlockExtent {
+        QTextBlock block;
+        qreal top;
+        qreal bottom;
+    };
+    std::vector<qreal> cuts_;
+    std::vector<BlockExtent> blocks_;
 };
 
 class UnitCollector {
@@ -69,7 +139,8 @@ private:
         const QTextLayout* lines = block.layout();
         for (int i = 0; i < lines->lineCount(); ++i) {
             const QRectF line = lines->lineAt(i).rect().translated(blockRect.topLeft());
-            units_.push_back({line.top(), line.bottom()});
+            units_.push_back({line.top(), line.bottom(), 0, 0, block.position(), block.position() + 1,
+                              i > 0 ? std::vector{block} : std::vector<QTextBlock>()});
         }
     }
 
@@ -100,7 +171,8 @@ private:
 
     // Cuts between rows lie half way between the text of one row and that of the next, on the
     // border between them; the first and the last on the edges of the table. The header rows stay with
-    // the first row of the body, and the rows of the body carry the header rows to repeat.
+    // the first row of the body, and the rows carry the header rows to repeat on a page that starts
+    // below them.
     void addTable(QTextTable* table)
     {
         const int rowCount = table->rows();
@@ -129,10 +201,14 @@ private:
         const int headerRows = std::clamp(table->format().headerRowCount(), 0, rowCount - 1);
         const qreal headerTop = cutBefore(0);
         const qreal headerBottom = cutBefore(headerRows);
+        // The text of a row lies from its first cell to the next row's first cell.
+        const auto positionOf = [&](int row) {
+            return row < rowCount ? table->cellAt(row, 0).firstPosition() : table->lastPosition() + 1;
+        };
         for (int first = 0; first < rowCount;) {
             const int last = lastRowTogetherWith(table, first == 0 ? headerRows : first);
-            Unit unit{cutBefore(first), cutBefore(last + 1)};
-            if (first > 0 && headerRows > 0) {
+            Unit unit{cutBefore(first), cutBefore(last + 1), 0, 0, positionOf(first), positionOf(last + 1), {}};
+            if (headerRows > 0) {
                 unit.headerTop = headerTop;
                 unit.headerBottom = headerBottom;
             }
@@ -187,37 +263,81 @@ void ReportPages::cutIntoPages()
             on.headerTop = on.headerBottom = 0;
         return pageHeight - (on.headerBottom - on.headerTop);
     };
-    const auto startPageAt = [&](qreal top, const Unit& unit) {
+    // A page repeats the header rows of the unit it starts in when it starts below them.
+    const auto pageFrom = [](qreal top, const Unit& unit, std::vector<QTextBlock> continuedBlocks) {
+        if (unit.headerBottom > top)
+            return Page{top, 0, 0, 0, std::move(continuedBlocks)};
+        return Page{top, 0, unit.headerTop, unit.headerBottom, std::move(continuedBlocks)};
+    };
+    const auto startPageAt = [&](qreal top, const Unit& unit, std::vector<QTextBlock> continuedBlocks) {
         page.bottom = top;
         pages_.push_back(page);
-        page = Page{top, 0, unit.headerTop, unit.headerBottom};
+        page = pageFrom(top, unit, std::move(continuedBlocks));
     };
     qreal end = 0;
     for (const Unit& unit : collector.units()) {
         end = std::max(end, unit.bottom);
         if (unit.bottom - page.top <= room(page))
             continue;
-        if (unit.top > page.top)
-            startPageAt(unit.top, unit);
-        // What is taller than a page is cut where the page ends.
-        while (unit.bottom - page.top > room(page))
-            startPageAt(page.top + room(page), unit);
+        Page onNewPage = pageFrom(unit.top, unit, {});
+        if (unit.top > page.top && unit.bottom - unit.top <= room(onNewPage)) {
+            startPageAt(unit.top, unit, unit.continuedBlocks);
+            continue;
+        }
+        // What is taller than a page starts where it is and is cut between its lines; a line taller
+        // than a page where the page ends.
+        const UnitLines lines(layout, unit);
+        while (unit.bottom - page.top > room(page)) {
+            const qreal limit = page.top + room(page);
+            if (const std::optional<qreal> cut = lines.lastCut(page.top, limit))
+                startPageAt(*cut, unit, lines.blocksAcross(*cut));
+            else if (unit.top > page.top)
+                startPageAt(unit.top, unit, unit.continuedBlocks);
+            else
+                startPageAt(limit, unit, lines.blocksAcross(limit));
+        }
     }
     page.bottom = std::max({page.top, layout.documentSize().height(), end});
     pages_.push_back(page);
 }
 
-void ReportPages::paintSlice(QPainter& painter, qreal top, qreal bottom, qreal y) const
+// The layout draws every line that touches its clip and, of a block that the clip's top cuts, also the
+// line above the clip, which the painter's clip hides from the eye but not from a PDF's text. So the
+// layout's clip keeps off the edges, and the blocks cut at the top are left to paintLinesWithin.
+void ReportPages::paintSlice(QPainter& painter, qreal top, qreal bottom, qreal y,
+                             const std::vector<QTextBlock>& continuedBlocks) const
 {
     painter.save();
     painter.translate(marginX_, y - top);
     const QRectF slice(-marginX_, top, body_.width(), bottom - top);
     painter.setClipRect(slice);
     QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = slice;
+    context.clip = slice.adjusted(0, clipInset, 0, -clipInset);
     context.palette.setColor(QPalette::Text, Qt::black);
+    for (QTextBlock block : continuedBlocks)
+        block.setVisible(false);
     document_.documentLayout()->draw(&painter, context);
+    for (QTextBlock block : continuedBlocks) {
+        block.setVisible(true);
+        paintLinesWithin(painter, block, top, bottom);
+    }
     painter.restore();
+}
+
+void ReportPages::paintLinesWithin(QPainter& painter, const QTextBlock& block, qreal top, qreal bottom) const
+{
+    const QRectF blockRect = document_.documentLayout()->blockBoundingRect(block);
+    const QBrush background = block.blockFormat().background();
+    if (background.style() != Qt::NoBrush)
+        painter.fillRect(blockRect, background);
+    painter.setPen(Qt::black);
+    const QTextLayout* lines = block.layout();
+    for (int i = 0; i < lines->lineCount(); ++i) {
+        const QTextLine line = lines->lineAt(i);
+        const qreal lineTop = blockRect.top() + line.y();
+        if (lineTop < bottom - clipInset && lineTop + line.height() > top + clipInset)
+            line.draw(&painter, blockRect.topLeft());
+    }
 }
 
 void ReportPages::paint(QPainter& painter, int index) const
@@ -228,7 +348,7 @@ void ReportPages::paint(QPainter& painter, int index) const
         paintSlice(painter, page.headerTop, page.headerBottom, y);
         y += page.headerBottom - page.headerTop;
     }
-    paintSlice(painter, page.top, page.bottom, y);
+    paintSlice(painter, page.top, page.bottom, y, page.continuedBlocks);
 
     // The page number at the bottom right, under the text, as the print engine puts it.
     const QFont font = document_.defaultFont();

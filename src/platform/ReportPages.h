@@ -1,12 +1,14 @@
 #pragma once
 // The pages of a printed report. The document is laid out once, in one long column as wide as the
 // printer's page less its margins, and cut into pages only between lines of text and between table
-// rows, so that a row never starts on one page and ends on the next; a table that goes on over a page
-// repeats its header rows (<thead>) at the top of the new page. Each page carries its number at the
-// bottom right. Laying the document out once, without the print engine's copy and second layout,
-// also keeps long reports quick.
+// rows, so that a row never starts on one page and ends on the next unless it is taller than a page,
+// when it is cut between its lines; a table that goes on over a page repeats its header rows (<thead>)
+// at the top of the new page. A page draws only the lines that lie on it, so that a PDF holds each line
+// once. Each page carries its number at the bottom right. Laying the document out once, without the
+// print engine's copy and second layout, also keeps long reports quick.
 
 #include <QRectF>
+#include <QTextBlock>
 
 #include <vector>
 
@@ -24,6 +26,8 @@ public:
         // The header rows repeated above it; empty when the page does not go on with a table.
         qreal headerTop = 0;
         qreal headerBottom = 0;
+        // The blocks of text that the page's top cuts: they go on from the page before.
+        std::vector<QTextBlock> continuedBlocks;
     };
 
     // Lays the document out for the device's pages (the document keeps that layout and the device as
@@ -39,7 +43,9 @@ public:
 
 private:
     void cutIntoPages();
-    void paintSlice(QPainter& painter, qreal top, qreal bottom, qreal y) const;
+    void paintSlice(QPainter& painter, qreal top, qreal bottom, qreal y,
+                    const std::vector<QTextBlock>& continuedBlocks = {}) const;
+    void paintLinesWithin(QPainter& painter, const QTextBlock& block, qreal top, qreal bottom) const;
 
     QTextDocument& document_;
     QPagedPaintDevice& device_;

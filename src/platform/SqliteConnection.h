@@ -11,6 +11,8 @@ struct sqlite3;
 sqlite3* sqliteHandle(const QSqlDatabase& database);
 
 // Replaces like(pattern, text) and like(pattern, text, escape), that is "text like pattern [escape
-// e]", on the connection by one that compares the letters by their Unicode case folding. Wildcards,
-// escape and NULL behave as with SQLite's own like. Throws DatabaseError when SQLite refuses.
+// e]", on the connection by one that compares the letters by their Unicode case folding. All else is
+// SQLite's own like: the wildcards, the escape (a pattern ending in it matches nothing), NULL, texts
+// that end at their first NUL byte, bytes that are no UTF-8, the longest pattern. Throws DatabaseError
+// when SQLite refuses.
 void registerCaseInsensitiveLike(sqlite3* database);
