@@ -213,7 +213,9 @@ private slots:
             "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
         for (const bool memo : {false, true}) {
             const char* control = memo ? "memo" : "edit";
-            const auto row = [control](const char* name) -> QTestData& { return QTest::addRow("%s: %s", control, name); };
+            const auto row = [control](const char* name) -> QTestData& {
+                return QTest::addRow("%s: %s", control, name);
+            };
             row("two accents on a letter") << memo << 2 << "e" << accent + accent << "e";
             row("an accent that fits") << memo << 2 << "e" << accent << "e" + accent;
             row("a second flag letter") << memo << 5 << "ab" + flagI << flagT << "ab" + flagI;
