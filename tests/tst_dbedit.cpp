@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace {
@@ -66,6 +67,18 @@ struct EditWindow {
 
     QString field(const char* name) { return table.fieldByName(QString::fromLatin1(name)).asString(); }
 };
+
+void placeCursor(QWidget* control, int position)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        edit->setCursorPosition(position);
+        return;
+    }
+    auto* memo = qobject_cast<QPlainTextEdit*>(control);
+    QTextCursor cursor = memo->textCursor();
+    cursor.setPosition(position);
+    memo->setTextCursor(cursor);
+}
 
 } // namespace
 
@@ -178,6 +191,64 @@ private slots:
         w.comment->moveCursor(QTextCursor::End);
         QTest::keyClicks(w.comment, QStringLiteral("x"));
         QCOMPARE(w.comment->toPlainText(), QStringLiteral("0123456789"));
+    }
+
+    // A paste at the limit keeps what fits of the pasted text, cut where a character ends; the text the
+    // edit held ("|" marks the cursor, else it is at the end) stays whole, also where the pasted marks
+    // would join its last character.
+    void pasteAtTheLimitKeepsWholeCharactersAndTheTextBefore_data()
+    {
+        QTest::addColumn<bool>("memo");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("after");
+        const QString accent(QChar(0x0301));
+        const QString flagI = QString::fromUtf8("\xF0\x9F\x87\xAE");
+        const QString flagT = QString::fromUtf8("\xF0\x9F\x87\xB9");
+        const QString flagD = QString::fromUtf8("\xF0\x9F\x87\xA9");
+        const QString flagE = QString::fromUtf8("\xF0\x9F\x87\xAA");
+        // Man, woman and girl joined into one family by zero-width joiners: eight units.
+        const QString family = QString::fromUtf8(
+            "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
+        for (const bool memo : {false, true}) {
+            const char* control = memo ? "memo" : "edit";
+            const auto row = [control](const char* name) -> QTestData& {
+                return QTest::addRow("%s: %s", control, name);
+            };
+            row("two accents on a letter") << memo << 2 << "e" << accent + accent << "e";
+            row("an accent that fits") << memo << 2 << "e" << accent << "e" + accent;
+            row("a second flag letter") << memo << 5 << "ab" + flagI << flagT << "ab" + flagI;
+            row("a flag that does not fit") << memo << 5 << "ab" << flagI + flagT << "ab";
+            row("the flag that fits") << memo << 6 << "ab" << flagI + flagT + flagD + flagE << "ab" + flagI + flagT;
+            row("a joined emoji that does not fit") << memo << 9 << "ab" << family << "ab";
+            row("a joined emoji that fits") << memo << 10 << "ab" << family + "x" << "ab" + family;
+            row("text before a joined emoji") << memo << 9 << "ab" << "x" + family << "abx";
+            row("pasted between letters") << memo << 4 << "e|cd" << accent + accent << "ecd";
+        }
+    }
+    void pasteAtTheLimitKeepsWholeCharactersAndTheTextBefore()
+    {
+        QFETCH(bool, memo);
+        QFETCH(int, limit);
+        QFETCH(QString, before);
+        QFETCH(QString, pasted);
+        QFETCH(QString, after);
+        EditWindow w;
+        QVERIFY(w.show());
+        QWidget* control = memo ? static_cast<QWidget*>(w.comment) : w.paymentComment;
+        w.comment->setTypedLengthLimit(limit);
+        w.paymentComment->setTypedLengthLimit(limit);
+        control->setFocus(Qt::TabFocusReason);
+        const qsizetype cursor = before.indexOf(u'|');
+        before.remove(u'|');
+        for (const QString& text : {before, pasted}) {
+            QApplication::clipboard()->setText(text);
+            QTest::keyClick(control, Qt::Key_V, Qt::ControlModifier);
+            if (cursor >= 0 && text == before)
+                placeCursor(control, static_cast<int>(cursor));
+        }
+        QCOMPARE(memo ? w.comment->toPlainText() : w.paymentComment->text(), after);
     }
 
     void readOnlyEditsRefuseTyping()

@@ -293,10 +293,10 @@ private slots:
         answerLogins({german, italian});
         form->FormShow();
         QVERIFY(form->connection().isConnected());
-        const QStringList menus = {"&1 Menu Ordini", "&2 Menu Clienti", "&3 Menu Aggiornamento", "?"};
+        const QStringList menus = {"&1 Menu Ordini", "&2 Menu Clienti", "&3 Menu Aggiornamento", "&?"};
         useLanguage(QStringLiteral("de"));
         QCOMPARE(titleBetween, _("Quorla Gestione Agenti"));
-        QCOMPARE(menusBetween, QStringList({"&1 Aufträge", "&2 Kunden", "&3 Aktualisierung", "?"}));
+        QCOMPARE(menusBetween, QStringList({"&1 Aufträge", "&2 Kunden", "&3 Aktualisierung", "&?"}));
         useLanguage(QStringLiteral("it"));
         QCOMPARE(form->windowTitle(), QStringLiteral("Quorla Gestione Agenti"));
         QCOMPARE(menuBarTexts(), menus);

@@ -4,6 +4,7 @@
 #include "Order.h"
 #include "Registry.h"
 #include "TestSupport.h"
+#include "Translation.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -25,6 +27,54 @@ QStringList actionNames(const QList<QAction*>& actions)
     for (QAction* action : actions)
         names.append(action->isSeparator() ? QStringLiteral("-") : action->objectName());
     return names;
+}
+
+QStringList texts(const QList<QAction*>& actions)
+{
+    QStringList captions;
+    for (QAction* action : actions)
+        if (!action->isSeparator())
+            captions.append(action->text());
+    return captions;
+}
+
+template <typename Button>
+QStringList buttonTexts(const QWidget* window)
+{
+    QStringList captions;
+    for (const Button* button : window->findChildren<Button*>())
+        captions.append(button->text());
+    return captions;
+}
+
+// What keeps the items of a menu from being reached by a key each: an item without an Alt key, and a
+// key that an item shares with another item or with a caption of the same window (whose keys act
+// alongside the menu bar's).
+QStringList keyFaults(const QString& menu, const QStringList& items, const QStringList& alongside = {})
+{
+    QStringList faults;
+    QHash<QKeySequence, QString> owners;
+    for (const QString& text : items + alongside) {
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        if (key.isEmpty() && items.contains(text))
+            faults << menu + u'/' + text + QStringLiteral(": no key");
+        else if (!key.isEmpty() && owners.contains(key))
+            faults << menu + u'/' + text + QStringLiteral(": the key of ") + owners.value(key);
+        else if (!key.isEmpty())
+            owners.insert(key, text);
+    }
+    return faults;
+}
+
+// The key faults of a window's menu bar, next to the window's buttons, and of each of its menus.
+template <typename Button>
+QStringList menuKeyFaults(const QWidget* window)
+{
+    const auto* bar = window->findChild<QMenuBar*>();
+    QStringList faults = keyFaults(window->objectName(), texts(bar->actions()), buttonTexts<Button>(window));
+    for (const QMenu* menu : window->findChildren<QMenu*>())
+        faults += keyFaults(menu->title().isEmpty() ? menu->objectName() : menu->title(), texts(menu->actions()));
+    return faults;
 }
 
 } // namespace
@@ -46,6 +96,7 @@ private slots:
     }
     void cleanup()
     {
+        useLanguage(QStringLiteral("it"));
         form.reset();
         fixture.reset();
     }
@@ -59,12 +110,25 @@ private slots:
             titles.append(menu->text());
             items.append(actionNames(menu->menu()->actions()));
         }
-        QCOMPARE(titles, QStringList({"&1 Menu Ordini", "&2 Menu Clienti", "&3 Menu Aggiornamento", "?"}));
+        QCOMPARE(titles, QStringList({"&1 Menu Ordini", "&2 Menu Clienti", "&3 Menu Aggiornamento", "&?"}));
         QCOMPARE(items[0], QStringList({"NewAction", "ListOrdersAction", "OrdersSituationAction", "InevaseAction",
                                         "DisplayProductsAction", "-", "NotifiedArticlesAction"}));
         QCOMPARE(items[1], QStringList({"CustomerAction", "StatisticsAction", "SelectAgentAction"}));
         QCOMPARE(items[2], QStringList({"SyncAction"}));
         QCOMPARE(items[3], QStringList({"SelectArticleImageDirectoryAction", "Info1", "CloseAction"}));
+    }
+
+    // Every item of every menu, of the main window and of the order window, has an Alt key of its own in
+    // either language; the menu bars' keys are not those of the tool bar's or the window's buttons.
+    void everyMenuItemHasAKeyOfItsOwn_data() { addLanguageRows(); }
+    void everyMenuItemHasAKeyOfItsOwn()
+    {
+        QFETCH(QString, language);
+        useLanguage(language);
+        translateComponent(form.get());
+        const TOrderForm order(QString(), form.get(), nullptr, 2, false, CustomerObject());
+        const QStringList faults = menuKeyFaults<QToolButton>(form.get()) + menuKeyFaults<QPushButton>(&order);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
     void toolBarShowsItsCaptionsAndFollowsTheActions()

@@ -601,12 +601,7 @@ private slots:
     }
 
     // The titles of the line grid are whole in either language ("es." is "ausv." in German).
-    void gridTitlesAreWhole_data()
-    {
-        QTest::addColumn<QString>("language");
-        QTest::newRow("it") << "it";
-        QTest::newRow("de") << "de";
-    }
+    void gridTitlesAreWhole_data() { addLanguageRows(); }
     void gridTitlesAreWhole()
     {
         QFETCH(QString, language);

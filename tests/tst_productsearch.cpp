@@ -222,6 +222,31 @@ private slots:
         QCOMPARE(listedArticles(&dialog), articles);
     }
 
+    // The search text is upper-cased as the databases upper-case the column: "ß" stays "ß", on every kind.
+    void sharpSIsUpperCasedAsTheDatabaseDoes_data()
+    {
+        QTest::addColumn<int>("databaseType");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QStringList>("articles");
+        QTest::newRow("SQLite") << 2 << "straße" << QStringList{"STR01/"};
+        QTest::newRow("upper-cased columns") << 0 << "straße" << QStringList{"STR01/"};
+        QTest::newRow("upper-cased columns, capital first") << 1 << "Straße" << QStringList{"STR01/"};
+        QTest::newRow("double s is another text") << 2 << "strasse" << QStringList{"STR02/"};
+    }
+    void sharpSIsUpperCasedAsTheDatabaseDoes()
+    {
+        QFETCH(int, databaseType);
+        QFETCH(QString, description);
+        QFETCH(QStringList, articles);
+        executeOn(services->connection(),
+                  {"insert into t_product (a_zelto_product_id, a_item_id, a_description) values "
+                   "('12', 'STR01', 'CARTELLO STRAßE'), ('13', 'STR02', 'CARTELLO STRASSE')"});
+        services->databaseType = databaseType;
+        TProductSearchDlg dialog(nullptr, CustomerObject(), services.get());
+        searchFor(&dialog, description);
+        QCOMPARE(listedArticles(&dialog), articles);
+    }
+
     void searchWithoutFiltersOrWithABrokenTableFindsNothing_data()
     {
         QTest::addColumn<QString>("description");

@@ -6,6 +6,7 @@
 #include "Main.h"
 #include "MainFormSupport.h"
 #include "TestSupport.h"
+#include "Translation.h"
 
 #include <QApplication>
 #include <QFile>
@@ -105,6 +106,7 @@ private slots:
 
     void cleanup()
     {
+        useLanguage(QStringLiteral("it"));
         form.reset();
         fixture.reset();
     }
@@ -162,6 +164,37 @@ private slots:
         QCOMPARE(states(), statesBefore);
         QCOMPARE(fixture->boxes.boxes.size(), 0);
         QVERIFY(!QFile::exists(record));
+    }
+
+    // The confirmation is at least the form's size and shows its whole text in either language.
+    void confirmationShowsItsWholeText_data() { addLanguageRows(); }
+    void confirmationShowsItsWholeText()
+    {
+        QFETCH(QString, language);
+        useLanguage(language);
+        QString message;
+        QSize size;
+        int neededHeight = 0;
+        QRect label;
+        whenModalShown([&](QWidget* dialog) {
+            auto* text = component<QLabel>(dialog, "Label1");
+            message = text->text();
+            size = dialog->size();
+            neededHeight = text->heightForWidth(text->contentsRect().width());
+            label = QRect(text->mapTo(dialog, QPoint(0, 0)), text->size());
+            press(dialog, "BitBtn2");
+        });
+
+        QCOMPARE(form->syncDatabase(), 1);
+
+        QCOMPARE(message, _(confirmationText));
+        QVERIFY2(size.width() >= 345 && size.height() >= 125,
+                 qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+        QVERIFY2(neededHeight <= label.height(),
+                 qPrintable(QStringLiteral("the text needs %1 pixels, the label has %2")
+                                .arg(neededHeight)
+                                .arg(label.height())));
+        QVERIFY(QRect(QPoint(0, 0), size).contains(label));
     }
 
     void confirmedOrdersAreMarked_data()

@@ -99,6 +99,24 @@ private slots:
         QCOMPARE(::replaceAll(text, find, replacement), expected);
     }
 
+    // As the databases' upper(): each character for itself, never lengthening the text.
+    void upperEachCharacter_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("letters and accents") << "straße, perché" << "STRAßE, PERCHÉ";
+        QTest::newRow("ligature") << "\uFB01ne" << "\uFB01NE";
+        QTest::newRow("apostrophe n") << "\u0149a" << "\u0149A";
+        QTest::newRow("outside the basic plane") << "\U00010428x" << "\U00010400X";
+        QTest::newRow("lone surrogate") << QString(QChar(0xD801)) + u'a' << QString(QChar(0xD801)) + u'A';
+    }
+    void upperEachCharacter()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(::upperEachCharacter(text), expected);
+    }
+
     void xmlEncoding_data()
     {
         QTest::addColumn<QString>("text");

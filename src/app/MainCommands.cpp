@@ -51,7 +51,7 @@ void TMainForm::buildCommands()
     OrdersSituationAction = makeAction(this, "OrdersSituationAction", N_("&Situazione Ordini"), "situation.svg");
     StatisticsAction = makeAction(this, "StatisticsAction", N_("S&tatistiche"), "statistics.svg");
     CloseAction = makeAction(this, "CloseAction", N_("&Esci"), "exit.svg");
-    InevaseAction = makeAction(this, "InevaseAction", N_("Righe Inevase"), "openlines.svg");
+    InevaseAction = makeAction(this, "InevaseAction", N_("&Righe Inevase"), "openlines.svg");
     SyncAction = makeAction(this, "SyncAction", N_("&Sincronizza"), "sync.svg");
     SelectArticleImageDirectoryAction =
         makeAction(this, "SelectArticleImageDirectoryAction", N_("&Seleziona cartella immagini"), nullptr);
@@ -90,7 +90,7 @@ void TMainForm::buildMenu()
     customers->addActions({CustomerAction, StatisticsAction, SelectAgentAction});
     QMenu* update = menu->addMenu(N_("&3 Menu Aggiornamento"));
     update->addAction(SyncAction);
-    QMenu* help = menu->addMenu(QStringLiteral("?"));
+    QMenu* help = menu->addMenu(QStringLiteral("&?"));
     help->addAction(SelectArticleImageDirectoryAction);
     QAction* info = help->addAction(N_("&Informazioni su Ruruzore Zorizu Quorla"));
     info->setObjectName(QStringLiteral("Info1"));
@@ -98,7 +98,7 @@ void TMainForm::buildMenu()
     help->addAction(CloseAction);
 }
 
-// The tool bar shows two commands under captions of its own, so its buttons follow their actions
+// The tool bar shows one command under a caption of its own, so its buttons follow their actions
 // instead of displaying them.
 void TMainForm::buildToolBar()
 {
@@ -112,7 +112,7 @@ void TMainForm::buildToolBar()
     addToolBar(Qt::TopToolBarArea, bar);
     const QList<std::pair<QAction*, const char*>> buttons = {
         {CustomerAction, nullptr}, {ListOrdersAction, nullptr}, {NewAction, nullptr},
-        {OrdersSituationAction, N_("S&ituazione Ordini")}, {InevaseAction, N_("&Righe Inevase")},
+        {OrdersSituationAction, N_("S&ituazione Ordini")}, {InevaseAction, nullptr},
         {StatisticsAction, nullptr}, {SyncAction, nullptr}, {CloseAction, nullptr}};
     for (const auto& [action, caption] : buttons) {
         auto* button = new QToolButton(bar);

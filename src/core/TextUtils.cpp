@@ -2,23 +2,27 @@
 
 namespace {
 
-// Lower case, one character for one: positions in the result are positions in the text. (Full lower
-// casing may lengthen the text, e.g. U+0130, and would shift every match after it.)
-QString lowerKeepingPositions(const QString& text)
+// Each character mapped to one character, surrogate pairs as one: positions in the result are
+// positions in the text.
+QString mapEachCharacter(const QString& text, char32_t (*map)(char32_t))
 {
-    QString lower;
-    lower.reserve(text.size());
+    QString mapped;
+    mapped.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar unit = text[i];
-        if (unit.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            const char32_t lowered = QChar::toLower(QChar::surrogateToUcs4(unit, text[++i]));
-            lower += QChar(QChar::highSurrogate(lowered));
-            lower += QChar(QChar::lowSurrogate(lowered));
-        } else {
-            lower += unit.toLower();
-        }
+        char32_t character = unit.unicode();
+        if (unit.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            character = QChar::surrogateToUcs4(unit, text[++i]);
+        mapped += QChar::fromUcs4(map(character));
     }
-    return lower;
+    return mapped;
+}
+
+// Lower case, one character for one. (Full lower casing may lengthen the text, e.g. U+0130, and would
+// shift every match after it.)
+QString lowerKeepingPositions(const QString& text)
+{
+    return mapEachCharacter(text, [](char32_t c) { return QChar::toLower(c); });
 }
 
 qsizetype indexIn(const QString& lower, const QString& find, qsizetype from)
@@ -80,6 +84,11 @@ QString replaceBetween(const QString& text, const QString& startMarker, const QS
     }
     output += QStringView(text).sliced(copied);
     return output;
+}
+
+QString upperEachCharacter(const QString& text)
+{
+    return mapEachCharacter(text, [](char32_t c) { return QChar::toUpper(c); });
 }
 
 int strToIntDef(const QString& text, int def)

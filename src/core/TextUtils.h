@@ -1,12 +1,17 @@
 #pragma once
 // Text replacements that match regardless of the case of the text searched (find texts and markers
-// are given in lower case), the entity encoding of the order XML copy, and numbers read from texts.
+// are given in lower case), the entity encoding of the order XML copy, numbers read from texts, and the
+// upper case of search texts.
 // Arguments stay unchanged.
 
 #include <QString>
 
 // The decimal number the text holds, blanks before and after it allowed; def when the text holds none.
 int strToIntDef(const QString& text, int def);
+
+// Upper case as the databases' upper() makes it, character by character: a character whose upper case
+// is more than one character stays as it is ("ß" stays, where full case mapping gives "SS").
+QString upperEachCharacter(const QString& text);
 
 // Every occurrence of find, left to right and without overlapping, replaced by replacement; the
 // replacement is not searched again. An empty find text is never found.

@@ -328,7 +328,7 @@ QToolBar* TOrderForm::buildToolBar()
 
 void TOrderForm::buildMenu(QMenuBar* menuBar)
 {
-    Ordine1 = named(menuBar->addMenu(N_("Ordine")), "Ordine1");
+    Ordine1 = named(menuBar->addMenu(N_("&Ordine")), "Ordine1");
     auto add = [this](const char* caption, const char* name) {
         QAction* action = named(Ordine1->addAction(QString::fromUtf8(caption)), name);
         action->setEnabled(false);
@@ -345,7 +345,7 @@ void TOrderForm::buildMenu(QMenuBar* menuBar)
     add(N_("Cambia in&dirizzo"), "Cambiaindirizzo1");
     Ordine1->addSeparator();
     add(N_("Conferma &ordine"), "Confermaordine1");
-    add(N_("Esci"), "Esci1")->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
+    add(N_("&Esci"), "Esci1")->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
     connect(Cancellariga1, &QAction::triggered, this, &TOrderForm::deleteRowBitBtnClick);
 }
 

@@ -67,7 +67,7 @@ void TOrderForm::connectCommands()
         action->setEnabled(true);
 
     GridPopupMenu = named(new QMenu(OrderDBGrid), "GridPopupMenu");
-    DisplayAction = named(GridPopupMenu->addAction(programIcon(QStringLiteral("sheet.svg")), _("Visualizza")),
+    DisplayAction = named(GridPopupMenu->addAction(programIcon(QStringLiteral("sheet.svg")), _("&Visualizza")),
                           "DisplayAction");
     connect(DisplayAction, &QAction::triggered, this, &TOrderForm::DisplayActionExecute);
     OrderDBGrid->setContextMenuPolicy(Qt::CustomContextMenu);

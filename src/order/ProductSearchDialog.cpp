@@ -5,6 +5,7 @@
 #include "ListDialogParts.h"
 #include "MainServices.h"
 #include "PriceDialog.h"
+#include "TextUtils.h"
 #include "Translation.h"
 
 #include <QAction>
@@ -31,13 +32,14 @@ const QString searchSql = QStringLiteral(
 // upper-cased columns.
 constexpr int sqliteDatabaseType = 2;
 
-// A filter of the search: "%" + the text upper-cased + "%", bound to name. The text is taken as typed.
+// A filter of the search: "%" + the text upper-cased + "%", bound to name. The text is taken as typed and
+// upper-cased as the databases upper-case the column, so that "straße" still finds "STRAßE".
 void addUpperCaseFilter(ListQueryText& text, const QString& typed, const QString& column, const QString& name)
 {
     if (typed.isEmpty())
         return;
     text.add(QStringLiteral(" and ") + column + QStringLiteral(" like :") + name + u' ',
-             {{name, u'%' + typed.toUpper() + u'%'}});
+             {{name, u'%' + upperEachCharacter(typed) + u'%'}});
 }
 
 // A key typed into the grid marks the current row; Enter, Escape and Tab keep their own meaning.

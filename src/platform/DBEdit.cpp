@@ -153,8 +153,9 @@ bool leavesTheControl(const QFocusEvent* event)
     return event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
 }
 
-// At most length units of the text, cut where a character ends: never inside a surrogate pair or
-// between a letter and its accent.
+// What typing or pasting at the limit keeps of the inserted text: at most length units of it, cut where
+// a character ends (never inside a surrogate pair, between a letter and its accent or within a flag or
+// a joined emoji). The inserted text is judged alone, so the cut never reaches into the text around it.
 QString leftWholeCharacters(const QString& text, qsizetype length)
 {
     if (length >= text.size())
@@ -164,6 +165,20 @@ QString leftWholeCharacters(const QString& text, qsizetype length)
     if (!characters.isAtBoundary())
         characters.toPreviousBoundary();
     return text.left(std::max<qsizetype>(characters.position(), 0));
+}
+
+// Where the text inserted before end begins, judged from the text before the edit: after what both
+// texts share in front of the unchanged rest, and never inside a surrogate pair.
+qsizetype insertionStart(const QString& before, const QString& after, qsizetype end)
+{
+    const qsizetype unchangedRest = after.size() - end;
+    const qsizetype shareable = std::clamp<qsizetype>(before.size() - unchangedRest, 0, end);
+    qsizetype start = 0;
+    while (start < shareable && before[start] == after[start])
+        ++start;
+    if (start > 0 && start < after.size() && after[start].isLowSurrogate())
+        --start;
+    return start;
 }
 
 } // namespace
@@ -206,15 +221,18 @@ bool DBEdit::commit()
     return runReportingErrors([this] { link_->apply(); });
 }
 
-// Typing beyond the limit is undone; a longer text that came from the field may only get shorter.
+// Of what was typed or pasted beyond the limit only what fits is kept, as in the memo; the text that was
+// there stays whole. A longer text that came from the field may only get shorter.
 void DBEdit::userEdited(const QString& edited)
 {
     const qsizetype allowed = std::max<qsizetype>(typedLengthLimit_, lastText_.size());
     if (typedLengthLimit_ > 0 && edited.size() > allowed) {
-        const qsizetype excess = edited.size() - allowed;
-        const int cursor = cursorPosition();
-        const QString kept = leftWholeCharacters(edited, cursor - excess);
-        setText(kept + edited.mid(cursor));
+        const int end = cursorPosition();
+        const qsizetype start = insertionStart(lastText_, edited, end);
+        const QString rest = edited.mid(end);
+        const QString kept =
+            edited.left(start) + leftWholeCharacters(edited.mid(start, end - start), allowed - start - rest.size());
+        setText(kept + rest);
         setCursorPosition(static_cast<int>(kept.size()));
     }
     lastText_ = text();

@@ -7,14 +7,19 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
 constexpr int ConfirmResult = 1;
 constexpr int CancelResult = 2;
+
+// The size of the form: the least the box takes, whatever its message.
+constexpr QSize leastSize(345, 125);
 
 } // namespace
 
@@ -54,7 +59,7 @@ void TDownloadDlg::buildComponents()
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(GroupBox1, 1);
     layout->addLayout(buttons);
-    setFixedSize(345, 125);
+    setFixedSize(leastSize);
 
     connect(BitBtn1, &QPushButton::clicked, this, [this] { done(ConfirmResult); });
     connect(BitBtn2, &QPushButton::clicked, this, &TDownloadDlg::reject);
@@ -68,6 +73,19 @@ void TDownloadDlg::FormCreate()
 void TDownloadDlg::setMessage(const QString& text)
 {
     Label1->setText(text);
+    fitToMessage();
+}
+
+// A message longer than the form allows (the German one) widens the box to its longest line, as far as
+// half the screen, and lengthens it to all of its lines; a longer line wraps.
+void TDownloadDlg::fitToMessage()
+{
+    const QRect screenArea = screen()->availableGeometry();
+    const int longestLine = Label1->fontMetrics().size(0, Label1->text()).width();
+    Label1->setMinimumWidth(std::min(longestLine, screenArea.width() / 2));
+    const int width = std::max(leastSize.width(), layout()->totalMinimumSize().width());
+    const int height = std::max(leastSize.height(), layout()->totalHeightForWidth(width));
+    setFixedSize(width, std::min(height, screenArea.height()));
 }
 
 void TDownloadDlg::reject()

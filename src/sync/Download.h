@@ -25,6 +25,7 @@ public slots:
 
 private:
     void buildComponents();
+    void fitToMessage();
 
     QGroupBox* GroupBox1 = nullptr;
     QLabel* Label1 = nullptr;

@@ -287,6 +287,13 @@ void press(QWidget* window, const char* button)
     component<QAbstractButton>(window, button)->click();
 }
 
+void addLanguageRows()
+{
+    QTest::addColumn<QString>("language");
+    for (const char* language : {"it", "de"})
+        QTest::newRow(language) << QString::fromLatin1(language);
+}
+
 QString sourceReportDirectory()
 {
     return qEnvironmentVariable("QA_SOURCE_DIR") + QStringLiteral("/reports");

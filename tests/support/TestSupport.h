@@ -103,6 +103,9 @@ int currentGridRow(QWidget* window);
 // Clicks a window's button.
 void press(QWidget* window, const char* button);
 
+// A data table of one column, "language", with a row for each language of the program: "it" and "de".
+void addLanguageRows();
+
 // The bytes of a file; "<unreadable>" when it cannot be read, so that a missing file never passes for
 // an empty one.
 QByteArray contentOf(const QString& path);
