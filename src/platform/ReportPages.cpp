@@ -44,6 +44,17 @@ struct Unit {
     std::vector<QTextBlock> continuedBlocks;
 };
 
+// Where the lines of a block lie in the laid-out document, first to last.
+std::vector<QRectF> lineRects(QAbstractTextDocumentLayout& layout, const QTextBlock& block)
+{
+    const QRectF blockRect = layout.blockBoundingRect(block);
+    const QTextLayout* lines = block.layout();
+    std::vector<QRectF> rects;
+    for (int i = 0; i < lines->lineCount(); ++i)
+        rects.push_back(lines->lineAt(i).rect().translated(blockRect.topLeft()));
+    return rects;
+}
+
 // Where a unit taller than a page may be cut: at the top of a line that no other line of the unit
 // reaches into.
 class UnitLines {
@@ -53,14 +64,11 @@ public:
         std::vector<std::pair<qreal, qreal>> lines;
         for (QTextBlock block = layout.document()->findBlock(unit.firstPosition);
              block.isValid() && block.position() < unit.endPosition; block = block.next()) {
-            const QRectF blockRect = layout.blockBoundingRect(block);
-            const QTextLayout* blockLines = block.layout();
-            for (int i = 0; i < blockLines->lineCount(); ++i) {
-                const QRectF line = blockLines->lineAt(i).rect().translated(blockRect.topLeft());
+            const std::vector<QRectF> blockLines = lineRects(layout, block);
+            for (const QRectF& line : blockLines)
                 lines.emplace_back(line.top(), line.bottom());
-            }
-            if (blockLines->lineCount() > 0)
-                blocks_.push_back({block, lines[lines.size() - blockLines->lineCount()].first, lines.back().second});
+            if (!blockLines.empty())
+                blocks_.push_back({block, blockLines.front().top(), blockLines.back().bottom()});
         }
         std::sort(lines.begin(), lines.end());
         // Not before the first line, which reaches into itself.
@@ -135,13 +143,10 @@ private:
 
     void addLines(const QTextBlock& block)
     {
-        const QRectF blockRect = layout_.blockBoundingRect(block);
-        const QTextLayout* lines = block.layout();
-        for (int i = 0; i < lines->lineCount(); ++i) {
-            const QRectF line = lines->lineAt(i).rect().translated(blockRect.topLeft());
-            units_.push_back({line.top(), line.bottom(), 0, 0, block.position(), block.position() + 1,
+        const std::vector<QRectF> lines = lineRects(layout_, block);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            units_.push_back({lines[i].top(), lines[i].bottom(), 0, 0, block.position(), block.position() + 1,
                               i > 0 ? std::vector{block} : std::vector<QTextBlock>()});
-        }
     }
 
     // Where the text of a cell lies.
