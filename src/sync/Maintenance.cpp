@@ -109,7 +109,8 @@ QString temporaryRoot()
 // Empty when the folder is not given as an absolute path or does not exist.
 QString resolvedFolder(const QString& folder)
 {
-    return QFileInfo(folder).isAbsolute() ? QFileInfo(folder).canonicalFilePath() : QString();
+    const QFileInfo info(folder);
+    return info.isAbsolute() ? info.canonicalFilePath() : QString();
 }
 
 // A resolved folder where temporary folders and files may go: an existing folder, not the root folder.
